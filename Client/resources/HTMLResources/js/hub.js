@@ -1,0 +1,112 @@
+// The game hub's download progress, in the progressive mode only (the text table's
+// "option.progressive" is "true"): there the hub downloads the game, not the
+// launcher. Every game step (70) is linked to the hub (77) as it starts and then
+// reports every 100 ms how much of the game is ready. The page makes a game step of
+// its own once the update road has answered, so that the progress shows before
+// Play; Play waits while the hub says that parts the game needs are missing.
+//
+// Loaded before game.js: when Play makes a new game step, the link must exist before
+// game.js starts the game (700) on the same Game.OnEpayCheck, so that the game is told
+// it runs beside the hub.
+(function () {
+    // When the reports stop, another step has taken the game step's place: Play no
+    // longer waits for them.
+    var kReportsStopMs = 1000;
+    var stepAsked = false;
+    // The current link has reported; it has reported more than the 0 % it tells until
+    // the hub lists its packs; some link's progress is in view.
+    var linkReported = false;
+    var linkListed = false;
+    var progressShown = false;
+    var holdingPlay = false;
+    var reportsStopped = 0;
+
+    function element(id) { return document.getElementById(id); }
+
+    function progressive() { return Texts.get("option.progressive") === "true"; }
+
+    function show(look, key) {
+        var section = element("hub");
+        section.hidden = false;
+        ["ready", "lost", "failed"].forEach(function (name) { section.classList.toggle(name, name === look); });
+        var line = element("hubState");
+        line.setAttribute("data-text", key);
+        line.textContent = Texts.get(key);
+    }
+
+    function showPercent(percent) {
+        var value = Math.max(0, Math.min(100, Math.trunc(Number(percent)) || 0));
+        element("hub").querySelector(".fill").style.width = value + "%";
+        element("hub").querySelector(".percent").textContent = value + " %";
+    }
+
+    // Only a hold of its own is let go: the game start disables Play too.
+    function holdPlay(hold) {
+        window.clearTimeout(reportsStopped);
+        if (hold) {
+            reportsStopped = window.setTimeout(function () { holdPlay(false); }, kReportsStopMs);
+            holdingPlay = true;
+            element("gamePlay").disabled = true;
+        } else if (holdingPlay) {
+            holdingPlay = false;
+            element("gamePlay").disabled = false;
+        }
+    }
+
+    // The update road has answered, so a game step no longer cuts it short.
+    function makeGameStep() {
+        if (!progressive() || stepAsked) return;
+        stepAsked = true;
+        App.send(70);
+    }
+
+    App.module("Patching", {
+        OnAnswer: makeGameStep,
+        OnResponse: makeGameStep,
+        OnUpdateLauncher: makeGameStep,
+        OnServerError: makeGameStep,
+        OnLogicError: makeGameStep
+    });
+
+    App.module("Game", {
+        // A new game step, the page's own or Play's. What an earlier step last told
+        // stays in view until the new link reports.
+        OnEpayCheck: function () {
+            if (!progressive()) return;
+            stepAsked = true;
+            linkReported = false;
+            linkListed = false;
+            App.send(77, "true");
+            if (element("hub").hidden) show("", "hub.connecting");
+        },
+        OnVtConnectFail: function () {
+            holdPlay(false);
+            show("failed", "hub.connectfail");
+        },
+        // Also every tick until the hub first answers.
+        OnVtConnectionLost: function () {
+            holdPlay(false);
+            if (linkReported) show("lost", "hub.lost");
+            else show("", "hub.connecting");
+        },
+        OnDownloading: function (percent, allRequiredComplete) {
+            var ready = allRequiredComplete === "1";
+            linkReported = true;
+            // A new link's first word is not news: what the earlier one told stays.
+            if (!linkListed && !ready && Number(percent) === 0 && progressShown) return;
+            linkListed = true;
+            progressShown = true;
+            showPercent(percent);
+            holdPlay(!ready);
+            show(ready ? "ready" : "", ready ? "hub.ready" : "hub.downloading");
+        },
+        OnDownloadingFinished: function () {
+            linkReported = true;
+            linkListed = true;
+            progressShown = true;
+            showPercent(100);
+            holdPlay(false);
+            show("ready", "hub.finished");
+        }
+    });
+})();
