@@ -160,6 +160,7 @@ struct LoopbackHttpServer::Plan {
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
         std::string payloadPath;
+        std::uint64_t bytesPerSecond = 0;  // 0: no pause between the file's pieces
 
         static Step Bytes(const std::string& bytes, std::chrono::milliseconds pauseBefore = {}) {
             Step step;
@@ -275,6 +276,7 @@ LoopbackHttpServer::Plan LoopbackHttpServer::FilePlan(const Request& request, bo
         body.offset = first;
         body.length = length;
         body.payloadPath = request.path;
+        body.bytesPerSecond = fileRate_;
         plan.steps.push_back(body);
     }
     return plan;
@@ -379,15 +381,21 @@ private:
 
     void WriteFileChunk(std::size_t index) {
         if (left_ == 0) return RunStep(index + 1);
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left_, fileChunk_.size()));
+        const std::uint64_t rate = plan_.steps[index].bytesPerSecond;
+        const std::uint64_t piece = rate > 0 ? std::max<std::uint64_t>(rate / 10, 1) : fileChunk_.size();
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>({left_, fileChunk_.size(), piece}));
         if (!file_.read(fileChunk_.data(), static_cast<std::streamsize>(n))) return Close();  // the file shrank
         // Counted before it leaves, so a client that has the bytes finds them counted.
         server_.CountPayload(plan_.steps[index].payloadPath, n);
         auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(fileChunk_.data(), n), [this, self, index, n](boost::system::error_code error, std::size_t) {
+        asio::async_write(socket_, asio::buffer(fileChunk_.data(), n), [this, self, index, n, rate](boost::system::error_code error, std::size_t) {
             if (error) return Close();
             left_ -= n;
-            WriteFileChunk(index);
+            if (rate == 0 || left_ == 0) return WriteFileChunk(index);
+            timer_.expires_after(std::chrono::milliseconds(n * 1000 / rate));
+            timer_.async_wait([this, self, index](boost::system::error_code waited) {
+                if (!waited) WriteFileChunk(index);
+            });
         });
     }
 
@@ -487,6 +495,11 @@ void LoopbackHttpServer::ServeFolder(const std::string& folder, const std::strin
 void LoopbackHttpServer::SetDead(bool dead) {
     std::lock_guard<std::mutex> guard(lock_);
     dead_ = dead;
+}
+
+void LoopbackHttpServer::SetFileRate(std::uint64_t bytesPerSecond) {
+    std::lock_guard<std::mutex> guard(lock_);
+    fileRate_ = bytesPerSecond;
 }
 
 void LoopbackHttpServer::SetTrackerPeers(const std::vector<Peer>& peers) {

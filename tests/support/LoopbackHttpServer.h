@@ -90,6 +90,9 @@ public:
     void ServeFolder(const std::string& folder, const std::string& urlPrefix = "/");
     // Answers 404 to every request except the tracker's: a dead web seed.
     void SetDead(bool dead);
+    // Sends the folder's file bytes at about this rate per connection, in pieces a
+    // tenth of a second apart: a slow web seed. 0 (the default): as fast as it goes.
+    void SetFileRate(std::uint64_t bytesPerSecond);
     // The peers "/announce" hands out; empty until set.
     void SetTrackerPeers(const std::vector<Peer>& peers);
 
@@ -128,6 +131,7 @@ private:
     std::string folder_;
     std::string folderPrefix_ = "/";
     bool dead_ = false;
+    std::uint64_t fileRate_ = 0;
     std::vector<Peer> peers_;
     std::vector<Request> requests_;
     std::size_t connections_ = 0;

@@ -174,6 +174,12 @@ bool DownloadEngine::OnTick(std::int64_t elapsedMs) {
 
 void DownloadEngine::StepTick(std::int64_t elapsedMs) {
     switch (phase_) {
+    case Starting:
+        // The state change to downloading may come before the torrent's resume, which
+        // puts the phase back here (or not at all): bytes on their way say it as well.
+        if (!BytesArrived()) break;
+        phase_ = Downloading;
+        [[fallthrough]];
     case Downloading:
         ApplySpeedLimit();
         ReportProgress(elapsedMs);
@@ -205,6 +211,12 @@ void DownloadEngine::FinishDownload() {
     }
     completeSent_ = true;
     sink_->OnComplete();
+}
+
+bool DownloadEngine::BytesArrived() {
+    TorrentProgress sum;
+    SumProgress(sum);
+    return sum.totalDone > std::max<std::int64_t>(lastDone_, 0);
 }
 
 std::int64_t DownloadEngine::SumProgress(TorrentProgress& sum) {

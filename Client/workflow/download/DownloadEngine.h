@@ -171,6 +171,8 @@ private:
     void ReportFinalProgress();
     // The torrents' summed progress; returns the total.
     std::int64_t SumProgress(TorrentProgress& sum);
+    // More bytes are done than the last progress report had.
+    bool BytesArrived();
     void SendProgress(TorrentProgress sum, std::int64_t total);
     void SendPeers();
     void ApplySpeedLimit();

@@ -22,6 +22,7 @@
 #include "support/torrents/LoopbackSwarm.h"
 #include "support/torrents/SessionDriver.h"
 #include "workflow/download/DownloadEngine.h"
+#include "workflow/repair/RipDownloadFunctor.h"
 #include "QuietDownloadSink.h"
 
 namespace {
@@ -208,6 +209,68 @@ TEST_F(EngineOnSwarm, ASecondRunOverTheSameFolderFetchesOnlyWhatIsMissing) {
     const std::uint64_t secondC = swarm.Http().PayloadBytesServed("/p2/данные/c.bin") - firstC;
     EXPECT_GT(secondC, 0u);
     EXPECT_LE(secondC, 16u * 1024 * 16 + 77);  // the missing half and its boundary piece
+}
+
+// Each step's shape of the engine: its speed rule and the repair's quieter options, and
+// whether it downloads only some files (the repair and the full version do).
+struct StepShape {
+    const char* name;
+    DownloadEngineOptions (*options)(DownloadEngineOptions);
+    bool selects;
+};
+
+const StepShape kStepShapes[] = {
+    {"patch",
+     [](DownloadEngineOptions options) {
+         options.speedRule = DownloadSpeedRule::Channel;
+         return options;
+     },
+     false},
+    {"launcher", [](DownloadEngineOptions options) { return options; }, false},
+    {"repair", &RipDownloadFunctor::RepairOptions, true},
+    {"full version",
+     [](DownloadEngineOptions options) {
+         options = RipDownloadFunctor::RepairOptions(options);
+         options.speedRule = DownloadSpeedRule::Game;
+         return options;
+     },
+     true},
+};
+
+// A slow web seed as the one source: every kind of download reports its progress while
+// the bytes arrive, not only once they are all there.
+TEST_F(EngineOnSwarm, EveryKindOfDownloadReportsProgressFromItsFirstBytes) {
+    const Payload payload = {{"data/big.pak", PatternBytes(16 * 1024 * 16, 4)}, {"data/other.pak", PatternBytes(999, 5)}};
+    Publish("slow", payload, false);
+    swarm.Http().SetFileRate(64 * 1024);
+    for (const StepShape& shape : kStepShapes) {
+        SCOPED_TRACE(shape.name);
+        std::filesystem::remove_all(downloads / "slow");
+        sink = Sink();
+        DownloadEngineOptions options;
+        options.folder = Wide(downloads.Path());
+        options.session = LoopbackSessionConfig();
+        options.session.seedUrls.PushBack(String(swarm.WebSeedUrl().c_str()));
+        options.gameForeground = [] { return false; };
+        options.gameRunning = [] { return false; };
+        RefPtr<DownloadEngine> engine = DownloadEngine::Create(shape.options(options), &sink);
+        ASSERT_TRUE(engine && engine->AddTorrent(u"slow.torrent"));
+        StringVector wanted;
+        wanted.PushBack(String("data/big.pak"));
+        std::int64_t selected = 0;
+        if (shape.selects) ASSERT_TRUE(engine->SelectFiles(0, wanted, selected));
+        ASSERT_TRUE(engine->Start(Timer::Create(2, &timers)));
+        ASSERT_TRUE(TickUntil(timers, [&] { return sink.complete > 0; }));
+
+        const std::int64_t total = shape.selects ? 16 * 1024 * 16 : 16 * 1024 * 16 + 999;
+        std::size_t partial = 0;
+        for (const TorrentProgress& report : sink.progress) partial += report.totalDone > 0 && report.totalDone < total;
+        EXPECT_GE(partial, 2u) << sink.progress.size() << " reports";
+        ASSERT_FALSE(sink.progress.empty());
+        EXPECT_EQ(sink.progress.back().totalDone, total);
+        EXPECT_EQ(sink.errors, 0);
+        engine->Release();
+    }
 }
 
 // A torrent of one file at the path elements given, pieces unchecked: what a hostile
