@@ -49,9 +49,9 @@ protected:
         server.Script("/upd/versions/game.version", Reply::Document(versionBytes));
     }
 
-    RefPtr<RipRequestFunctor> Run(bool versionFileOnly) {
+    RefPtr<RipRequestFunctor> Run(RipRequestMode mode) {
         RefPtr<RipRequestView> view(new RipRequestView(&window));
-        RefPtr<RipRequestFunctor> functor = RipRequestFunctor::Create(view.Get(), params.Get(), versionFileOnly);
+        RefPtr<RipRequestFunctor> functor = RipRequestFunctor::Create(view.Get(), params.Get(), mode);
         EXPECT_TRUE(functor && functor->Run());
         running = functor;  // the step holds it while it runs
         return functor;
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(RipRequestTest, TheRepairSetComesInFourDocuments) {
     ScriptRepairSet("version bytes");
-    const RefPtr<RipRequestFunctor> request = Run(false);
+    const RefPtr<RipRequestFunctor> request = Run(RipRequestMode::Repair);
     TickToTheEnd();
 
     EXPECT_EQ(window.Names(), (std::vector<std::u16string>{u"Repair.OnRequest", u"Repair.OnAnswer"}));
@@ -102,7 +102,7 @@ TEST_F(RipRequestTest, TheVersionFileIsReplacedOnlyByOneThatReads) {
     ScriptRepairSet(good);
     RefPtr<Game::IGameVersion> before = params->GetGameVersion();
     EXPECT_FALSE(before);
-    Run(true);
+    Run(RipRequestMode::VersionFile);
     TickToTheEnd();
     EXPECT_EQ(window.Names(), (std::vector<std::u16string>{u"Repair.OnRequest", u"Repair.OnGameVersionRepaired"}));
     EXPECT_EQ(tree.ReadFile("Profiles/game.version"), good);
@@ -118,7 +118,7 @@ TEST_F(RipRequestTest, TheVersionFileIsReplacedOnlyByOneThatReads) {
     for (const std::string& bad : {std::string("not a version file"), good.substr(0, good.size() / 2)}) {
         window.events.clear();
         ScriptRepairSet(bad);
-        Run(true);
+        Run(RipRequestMode::VersionFile);
         TickToTheEnd();
         EXPECT_EQ(window.events.back(), (EventRecord{u"Repair.OnLogicError", u"-3"}));
         EXPECT_EQ(tree.ReadFile("Profiles/game.version"), good);
@@ -129,9 +129,41 @@ TEST_F(RipRequestTest, AVersionFileThatCannotBeWrittenIsASaveError) {
     ScriptRepairSet(VersionFile("5.2.19"));
     fs::remove_all(tree / "Profiles");
     tree.WriteFile("Profiles", "a file where the folder goes");
-    Run(true);
+    Run(RipRequestMode::VersionFile);
     TickToTheEnd();
     EXPECT_EQ(window.Names(), (std::vector<std::u16string>{u"Repair.OnRequest", u"Repair.OnSaveError"}));
+}
+
+// The repair set holds the files of the server's version: a game behind it hears that
+// the update comes first, and the repair gets no set to download.
+TEST_F(RipRequestTest, ARepairOfAGameBehindTheServersVersionSaysTheUpdateComesFirst) {
+    const std::string server = VersionFile("5.2.19");
+    ASSERT_FALSE(server.empty());
+    const struct {
+        const char* installed;
+        RipRequestMode mode;
+        const char16_t* event;
+    } cases[] = {
+        {"5.2.18", RipRequestMode::Repair, u"Repair.OnUpdateFirst"},
+        {"5.1.100", RipRequestMode::Repair, u"Repair.OnUpdateFirst"},
+        {"5.2.19", RipRequestMode::Repair, u"Repair.OnAnswer"},
+        {"5.2.20", RipRequestMode::Repair, u"Repair.OnAnswer"},
+        // A demo's full version takes the server's files: the road updates the game first.
+        {"5.2.18", RipRequestMode::ServerFiles, u"Repair.OnAnswer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installed);
+        window.events.clear();
+        const std::string installed = VersionFile(c.installed);
+        tree.WriteFile("Profiles/game.version", installed);
+        params->ForgetGameVersion();
+        ScriptRepairSet(server);
+        const RefPtr<RipRequestFunctor> request = Run(c.mode);
+        TickToTheEnd();
+        EXPECT_EQ(window.Names(), (std::vector<std::u16string>{u"Repair.OnRequest", c.event}));
+        EXPECT_EQ(static_cast<bool>(request->GetResult()), c.event == std::u16string(u"Repair.OnAnswer"));
+        EXPECT_EQ(tree.ReadFile("Profiles/game.version"), installed);
+    }
 }
 
 TEST_F(RipRequestTest, FailuresAreOneEventEach) {
@@ -157,7 +189,7 @@ TEST_F(RipRequestTest, FailuresAreOneEventEach) {
         window.events.clear();
         server.Script("/upd/PatchesHistory.xdb", c.history);
         params->server = LoopbackAddress(server, c.timeoutMs);
-        const RefPtr<RipRequestFunctor> request = Run(false);
+        const RefPtr<RipRequestFunctor> request = Run(RipRequestMode::Repair);
         TickToTheEnd();
         EXPECT_EQ(window.events.size(), 2u);
         EXPECT_EQ(window.events.back(), c.event);

@@ -54,7 +54,7 @@ FullVersionFactories FullVersionFactories::Installed() {
     factories.request = [](IMainWindow* window) {
         FeatureStart step;
         RefPtr<RipRequestView> view(new RipRequestView(window));
-        RefPtr<RipRequestFunctor> functor = RipRequestFunctor::Create(view.Get(), GetAppParams(), false);
+        RefPtr<RipRequestFunctor> functor = RipRequestFunctor::Create(view.Get(), GetAppParams(), RipRequestMode::ServerFiles);
         if (!functor) return step;
         step.state = new RipRequestState(functor.Get());
         step.start = [functor](const WideString&) { return functor->Run(); };

@@ -1,24 +1,26 @@
 #include "workflow/repair/RipRequestFunctor.h"
 
+#include "base/runtime/StrUtil.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameVersion5.h"
 #include "engine/servers/ServerFaults.h"
 #include "shell/LauncherConfig.h"
+#include "workflow/VersionCompare.h"
 
-RefPtr<RipRequestFunctor> RipRequestFunctor::Create(RipRequestView* view, AppParams* params, bool versionFileOnly) {
+RefPtr<RipRequestFunctor> RipRequestFunctor::Create(RipRequestView* view, AppParams* params, RipRequestMode mode) {
     if (!view || !params) return nullptr;
     RefPtr<HttpRipClient> client = HttpRipClient::Create(params->server, LoadServerDocuments());
-    return Create(view, params, client.Get(), versionFileOnly);
+    return Create(view, params, client.Get(), mode);
 }
 
 RefPtr<RipRequestFunctor> RipRequestFunctor::Create(RipRequestView* view, AppParams* params, IRipServer* client,
-                                                    bool versionFileOnly) {
+                                                    RipRequestMode mode) {
     if (!view || !params || !client) return nullptr;
-    return RefPtr<RipRequestFunctor>(new RipRequestFunctor(view, params, client, versionFileOnly));
+    return RefPtr<RipRequestFunctor>(new RipRequestFunctor(view, params, client, mode));
 }
 
-RipRequestFunctor::RipRequestFunctor(RipRequestView* view, AppParams* params, IRipServer* client, bool versionFileOnly)
-    : ServerRequestStep(view, client), params_(params), versionFileOnly_(versionFileOnly) {
+RipRequestFunctor::RipRequestFunctor(RipRequestView* view, AppParams* params, IRipServer* client, RipRequestMode mode)
+    : ServerRequestStep(view, client), params_(params), mode_(mode) {
     client->RipInfoReady.Connect<&RipRequestFunctor::OnRipInfoReady>(this);
 }
 
@@ -33,12 +35,23 @@ bool RipRequestFunctor::OnRipInfoReady(RipPatchInfo* info) {
     result_ = info;
     if (!info) {
         GetView().OnLogicError(ServerFault::kBadDocument);
-    } else if (versionFileOnly_) {
+    } else if (mode_ == RipRequestMode::VersionFile) {
         SaveVersionFile(*info);
+    } else if (mode_ == RipRequestMode::Repair && InstalledIsBehind(*info)) {
+        // Its files would all be refused as not the installed version's.
+        result_ = nullptr;
+        GetView().OnUpdateFirst();
     } else {
         GetView().OnAnswer();
     }
     return true;
+}
+
+bool RipRequestFunctor::InstalledIsBehind(const RipPatchInfo& info) {
+    const WideString announced = Game::VersionTextOfBytes(Game::GameVersionFormat, info.versionFileBytes);
+    const RefPtr<Game::IGameVersion> installed = params_->GetGameVersion();
+    if (announced.IsEmpty() || !installed) return false;
+    return CompareVersions(StrUtil::ToNarrow(installed->GetVersion()), StrUtil::ToNarrow(announced)) < 0;
 }
 
 void RipRequestFunctor::SaveVersionFile(const RipPatchInfo& info) {

@@ -11,6 +11,8 @@ void RipRequestView::OnRequest() { Send(u"Repair.OnRequest"); }
 
 void RipRequestView::OnAnswer() { Send(u"Repair.OnAnswer"); }
 
+void RipRequestView::OnUpdateFirst() { Send(u"Repair.OnUpdateFirst"); }
+
 void RipRequestView::OnServerError(int code) { SendCode(u"Repair.OnServerError", code); }
 
 void RipRequestView::OnLogicError(int code) { SendCode(u"Repair.OnLogicError", code); }

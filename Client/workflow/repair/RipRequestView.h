@@ -10,6 +10,8 @@ public:
     void OnGameVersionRepaired();
     void OnRequest();
     void OnAnswer();
+    // The installed game is older than the version of the repair set.
+    void OnUpdateFirst();
     // A network failure: 3, 6, 8, 9 or 11.
     void OnServerError(int code);
     // The server's answer is unusable: -1 or -3.

@@ -31,7 +31,8 @@ VersionRepairSteps VersionRepairSteps::Default() {
     };
     steps.ripRequest = [](IMainWindow* window, bool versionFileOnly) -> RefPtr<IRipRequestFunctor> {
         RefPtr<RipRequestView> view(new RipRequestView(window));
-        return RipRequestFunctor::Create(view.Get(), GetAppParams(), versionFileOnly);
+        return RipRequestFunctor::Create(view.Get(), GetAppParams(),
+                                         versionFileOnly ? RipRequestMode::VersionFile : RipRequestMode::Repair);
     };
     steps.ripDownload = [](IMainWindow* window, Rip* rip, RipPatchInfo* info) -> RefPtr<IRipDownloadFunctor> {
         RefPtr<RipDownloadView> view(new RipDownloadView(window));
