@@ -341,6 +341,27 @@ std::vector<PageState> States() {
     return states;
 }
 
+// Failures on the road: the patch torrents refused before the download began, and a
+// repair while the update waits, which sends the player to the update first.
+std::vector<PageState> RoadFailureStates() {
+    const PageEvent asking = {u"Patching.OnRequest", u"1.0.0"};
+    const PageEvent answer = {u"Patching.OnAnswer", u"false", u"1.0.1", u"1.0.2"};
+    std::vector<PageState> states;
+    for (const char16_t* locale : {u"ru", u"en"}) {
+        const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
+        states.push_back({"torrent-refused" + suffix, locale, {asking, answer, {u"Patching.OnTorrentError"}}, u"",
+                          u"#patching.error #roadRetry #download.error"});
+        const std::vector<PageEvent> behind = {
+            asking, answer, {u"Patching.OnDownloadStart"},
+            {u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"},
+            {u"Patching.OnDownloadComplete"}, {u"FullCheck.OnStart"},
+            {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")};
+        states.push_back({"repair-update-first" + suffix, locale, behind, u"", u"#repair.warning #repairUpdate", 60, "",
+                          {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnUpdateFirst"}}}}});
+    }
+    return states;
+}
+
 WideString Wide(const std::u16string& text) { return WideString(text.data(), text.data() + text.size()); }
 
 void Send(PageDialog& dialog, const PageEvent& event) {
@@ -356,9 +377,9 @@ struct Shot {
     bool saved = false;
 };
 
-}  // namespace
-
-TEST(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages) {
+// Shows each state in the real page on a private display; each must show what it
+// expects, with nothing covered or cut, and leaves its screenshot.
+void ExpectEveryStateFits(const std::vector<PageState>& states) {
     PrivateXvfb xvfb;
     if (!xvfb.Start()) SKIP_UNLESS_REQUIRED("no Xvfb");
     PageEnvironment environment(xvfb.Display());
@@ -379,7 +400,7 @@ TEST(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages) 
     const std::string folder = LAUNCHER_BUILD_DIR "/screenshots";
     std::filesystem::create_directories(folder);
 
-    for (const PageState& state : States()) {
+    for (const PageState& state : states) {
         SCOPED_TRACE(state.name);
         files->inlinePages["Test/options.js"] =
             state.options.empty() ? "" : "Texts.define(\"ru\", " + state.options + ");\nTexts.define(\"en\", " + state.options + ");\n";
@@ -439,3 +460,9 @@ TEST(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages) 
     }
     XCloseDisplay(display);
 }
+
+}  // namespace
+
+TEST(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages) { ExpectEveryStateFits(States()); }
+
+TEST(PageLayout, TheRoadsFailuresFitTheWindowInBothLanguages) { ExpectEveryStateFits(RoadFailureStates()); }

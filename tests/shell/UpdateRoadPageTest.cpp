@@ -3,8 +3,10 @@
 // next command only once the step before has succeeded, say how each step went, stop
 // at a failure with its words and offer to try again (the failed step alone, or the
 // whole road when another step has taken its place, a game step then made again), and
-// offer the install once the patches are downloaded. A screenshot of each state is saved under the build folder's
-// "screenshots". Skipped when no display can be had.
+// offer the install once the patches are downloaded. A download refused before it began
+// is told, with the road's way to try again; a repair of a game behind the server's
+// version sends the player to the update first. A screenshot of each state is saved
+// under the build folder's "screenshots". Skipped when no display can be had.
 #include <gtest/gtest.h>
 
 
@@ -36,7 +38,8 @@ constexpr int kReport = 4343;
 // SHOWN|ENABLED|TEXT". "Test.Click" clicks an element first.
 constexpr char kProbeScript[] = R"JS(
     var ids = ["roadInitial", "roadAttributes", "roadRequest", "patchInstall", "patchManual", "roadRetry",
-               "patchingStatus"];
+               "patchingStatus", "download", "downloadTitle", "downloadState", "repairStatus", "repairUpdate",
+               "repairRun", "launcherUpdateStatus", "launcherUpdateRetry"];
     function shown(el) {
         if (el.closest("[hidden]")) return false;
         var r = el.getBoundingClientRect();
@@ -90,6 +93,27 @@ std::map<std::string, Element> ParseReport(const std::u16string& report) {
     }
     return elements;
 }
+
+// The road's first two steps pass and the patch request answers with the events given.
+// False for any other command.
+bool AnswerRoad(PageDialog& dialog, int code, const std::vector<PageEvent>& answer) {
+    switch (code) {
+        case 80:
+            Send(dialog, {u"InitialCheck.OnReadyToUpdate"});
+            return true;
+        case 45:
+            Send(dialog, {u"CheckAttributes.OnSuccessChecking"});
+            return true;
+        case 30:
+            for (const PageEvent& event : answer) Send(dialog, event);
+            return true;
+        default:
+            return false;
+    }
+}
+
+const std::vector<PageEvent> kUpdatesAnswer = {{u"Patching.OnRequest", u"1.0.1"},
+                                               {u"Patching.OnAnswer", u"false", u"1.0.2"}};
 
 class UpdateRoadPageTest : public SourcePageOnXvfb {
 protected:
@@ -245,6 +269,161 @@ TEST_F(UpdateRoadPageTest, ARetryAfterAGameStepTookTheRoadsPlaceRunsTheRoadAndMa
         }
     });
     EXPECT_EQ(road, (std::vector<int>{80, 45, 30, 80, 45, 30, 70}));
+}
+
+// The patch torrents were refused before any download began (served cut short): the
+// download panel says so, the road's "Updates" line failed, and Try again asks for the
+// patches again, whose answer starts the download anew.
+TEST_F(UpdateRoadPageTest, APatchTorrentRefusedBeforeTheDownloadIsToldWithTheRoadsTryAgain) {
+    for (const char16_t* locale : {u"en", u"ru"}) {
+        const std::string name = StrUtil::ToNarrow(WideString(locale)).Std();
+        SCOPED_TRACE(name);
+        std::map<std::string, Element> refused;
+        int downloads = 0;
+        const std::vector<int> road = RunPage(locale, [&](PageDialog& d, int code, const std::u16string& argument) {
+            if (AnswerRoad(d, code, kUpdatesAnswer)) return;
+            switch (code) {
+                case 300:
+                    if (++downloads == 2) {
+                        d.EndDialog(2);
+                        break;
+                    }
+                    Send(d, {u"Patching.OnTorrentError"});
+                    Send(d, {u"Test.Report"});
+                    break;
+                case kReport:
+                    refused = Capture(argument, "road-torrent-refused-" + name,
+                                      [&d] { Send(d, {u"Test.Click", u"roadRetry"}); });
+                    break;
+            }
+        });
+        EXPECT_EQ(road, (std::vector<int>{80, 45, 30, 30}));
+        EXPECT_EQ(downloads, 2);
+        EXPECT_EQ(refused["download"].shown, "shown");
+        EXPECT_EQ(refused["roadRequest"].className, "failed");
+        EXPECT_EQ(refused["roadRetry"].shown, "shown");
+        EXPECT_EQ(refused["patchInstall"].shown, "hidden");
+        const bool english = name == "en";
+        EXPECT_NE(refused["downloadState"].text.find(english ? "description from the server is not usable"
+                                                             : "описание с сервера непригодно"),
+                  std::string::npos)
+            << refused["downloadState"].text;
+        EXPECT_NE(refused["roadRequest"].text.find(english ? "could not be downloaded" : "Не удалось загрузить"),
+                  std::string::npos)
+            << refused["roadRequest"].text;
+    }
+}
+
+// The launcher's own torrent refused before its files' download: its panel says so and
+// offers to fetch it again.
+TEST_F(UpdateRoadPageTest, ALauncherTorrentRefusedBeforeItsFilesDownloadIsToldWithTryAgain) {
+    std::map<std::string, Element> refused;
+    int fetches = 0;
+    std::vector<int> launcherCommands;
+    RunPage(u"en", [&](PageDialog& d, int code, const std::u16string& argument) {
+        if (AnswerRoad(d, code,
+                       {{u"Patching.OnRequest", u"1.0.1"}, {u"Patching.OnUpdateLauncher"},
+                        {u"Test.Click", u"launcherUpdateDownload"}}))
+            return;
+        switch (code) {
+            case 2700:
+                launcherCommands.push_back(code);
+                if (++fetches == 2) {
+                    d.EndDialog(2);
+                    break;
+                }
+                Send(d, {u"LauncherDownload.OnStartTorrentDownload"});
+                Send(d, {u"LauncherDownload.OnFinishTorrentDownload"});
+                break;
+            case 2701:
+                launcherCommands.push_back(code);
+                Send(d, {u"LauncherDownload.OnTorrentError"});
+                Send(d, {u"Test.Report"});
+                break;
+            case kReport:
+                refused = Capture(argument, "launcher-torrent-refused-en",
+                                  [&d] { Send(d, {u"Test.Click", u"launcherUpdateRetry"}); });
+                break;
+        }
+    });
+    EXPECT_EQ(launcherCommands, (std::vector<int>{2700, 2701, 2700}));
+    EXPECT_EQ(refused["launcherUpdateRetry"].shown, "shown");
+    EXPECT_EQ(refused["download"].shown, "hidden");
+    EXPECT_NE(refused["launcherUpdateStatus"].text.find("cannot be downloaded"), std::string::npos)
+        << refused["launcherUpdateStatus"].text;
+}
+
+// A full check and a repair while the update waits: the repair set is the server's
+// newer version, so the repair sends the player to the update first. With the update
+// downloaded it offers Install, which runs the road again (another step took its
+// place) and installs once the download is complete; without, it fetches the update.
+TEST_F(UpdateRoadPageTest, ARepairOfAGameBehindTheServerOffersTheUpdateFirst) {
+    for (const bool ready : {true, false}) {
+        const std::string name = ready ? "ready-en" : "ru";
+        SCOPED_TRACE(name);
+        std::map<std::string, Element> updateFirst, after;
+        int downloads = 0;
+        const std::vector<int> road =
+            RunPage(ready ? u"en" : u"ru", [&](PageDialog& d, int code, const std::u16string& argument) {
+                if (AnswerRoad(d, code, kUpdatesAnswer)) return;
+                switch (code) {
+                    case 300:
+                        Send(d, {u"Patching.OnDownloadStart"});
+                        if (++downloads == 1) {
+                            Send(d, {u"Downloader.OnProgress", u"40", u"400000", u"1000000", u"30000", u"0", u"0"});
+                            if (ready) Send(d, {u"Patching.OnDownloadComplete"});
+                            // The player checks the files meanwhile: the check replaces the road's step.
+                            Send(d, {u"Test.Click", u"fullCheckRun"});
+                        } else {
+                            Send(d, {u"Patching.OnDownloadComplete"});
+                            if (!ready) Send(d, {u"Test.Report"});
+                        }
+                        break;
+                    case 50:
+                        Send(d, {u"FullCheck.OnStart"});
+                        Send(d, {u"FullCheck.OnComplete", u"bin/a.dll", u"4", u"5", u"0"});
+                        Send(d, {u"Test.Click", u"repairRun"});
+                        break;
+                    case 60:
+                        Send(d, {u"Repair.OnRequest"});
+                        Send(d, {u"Repair.OnUpdateFirst"});
+                        Send(d, {u"Test.Report"});
+                        break;
+                    case 600:
+                        ADD_FAILURE() << "the repair downloads the server's files";
+                        break;
+                    case 3000:
+                        d.EndDialog(2);
+                        break;
+                    case kReport:
+                        if (updateFirst.empty()) {
+                            updateFirst = Capture(argument, "repair-update-first-" + name,
+                                                  [&d] { Send(d, {u"Test.Click", u"repairUpdate"}); });
+                        } else {
+                            after = Capture(argument, "repair-update-first-fetched-" + name, [&d] { d.EndDialog(2); });
+                        }
+                        break;
+                }
+            });
+        EXPECT_EQ(updateFirst["repairUpdate"].shown, "shown");
+        EXPECT_EQ(updateFirst["repairRun"].shown, "hidden");
+        if (ready) {
+            // The road again, and the install once its download is complete.
+            EXPECT_EQ(road, (std::vector<int>{80, 45, 30, 80, 45, 30, 3000}));
+            EXPECT_EQ(updateFirst["repairUpdate"].text, "Install");
+            EXPECT_NE(updateFirst["repairStatus"].text.find("install it first"), std::string::npos)
+                << updateFirst["repairStatus"].text;
+        } else {
+            // The road again; the install stays the player's choice.
+            EXPECT_EQ(road, (std::vector<int>{80, 45, 30, 80, 45, 30}));
+            EXPECT_EQ(updateFirst["repairUpdate"].text, "Загрузить обновление");
+            EXPECT_NE(updateFirst["repairStatus"].text.find("Сначала загрузите и установите обновление"),
+                      std::string::npos)
+                << updateFirst["repairStatus"].text;
+            EXPECT_EQ(after["patchInstall"].shown, "shown");
+        }
+        EXPECT_EQ(downloads, 2);
+    }
 }
 
 }  // namespace

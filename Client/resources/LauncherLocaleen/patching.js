@@ -19,6 +19,7 @@ Texts.define("en", {
     "road.request.launcher": "The launcher itself needs an update first.",
     "road.request.tooold": "Too old to update.",
     "road.request.failed": "The update server could not be asked.",
+    "road.request.download": "The updates could not be downloaded.",
     "patching.install": "Install",
     "patching.install.hint": "The launcher closes, and the patcher updates the game.",
     "patching.manual": "Patch from a folder",

@@ -19,6 +19,7 @@ Texts.define("ru", {
     "road.request.launcher": "Сначала нужно обновить саму программу запуска.",
     "road.request.tooold": "Версия слишком старая для обновления.",
     "road.request.failed": "Не удалось обратиться к серверу обновлений.",
+    "road.request.download": "Не удалось загрузить обновления.",
     "patching.install": "Установить",
     "patching.install.hint": "Программа запуска закроется, и установщик патчей обновит игру.",
     "patching.manual": "Патч из папки",

@@ -112,7 +112,14 @@ var Download = (function () {
         render();
     }
 
-    function fail(key) { update(key, "failed"); }
+    function launcherKind() { return LauncherUpdate.mode() === "2" ? "reinstall" : "launcher"; }
+
+    // A failure before its download began (a torrent refused at the start) opens the
+    // panel of that kind of download, so that the failure is told, not dropped.
+    function fail(key, kind) {
+        if (kind && (!current || stateLook === "done" || stateLook === "failed")) begin(kind);
+        update(key, "failed");
+    }
 
     App.module("Downloader", {
         OnChecking: function () { update("download.checking", ""); },
@@ -152,7 +159,7 @@ var Download = (function () {
         },
         OnDownloadStart: function () { begin("patch"); },
         OnDownloadComplete: function () { finish("download.complete.patch"); },
-        OnTorrentError: function () { fail("download.torrenterror"); },
+        OnTorrentError: function () { fail("download.torrenterror", "patch"); },
         OnDownloadCompleteTimeout: function () { fail("download.timeout"); }
     });
 
@@ -162,14 +169,18 @@ var Download = (function () {
             expected = "";
         },
         OnDownloadComplete: function () { finish("download.complete." + (current || "repair")); },
-        OnError: function () { fail("download.error"); }
+        OnError: function () { fail("download.error", expected || "repair"); }
     });
 
     App.module("LauncherDownload", {
         // The launcher for a reinstall of the game, or for its own update.
-        OnStartFilesDownload: function () { begin(LauncherUpdate.mode() === "2" ? "reinstall" : "launcher"); },
+        OnStartFilesDownload: function () { begin(launcherKind()); },
         OnFinishFilesDownload: function () { finish("download.complete." + (current || "launcher")); },
-        OnTorrentError: function () { fail("download.torrenterror"); },
+        // Before the files' download the launcher's own panel tells it: the panel here
+        // is then another download's.
+        OnTorrentError: function () {
+            if (current === launcherKind()) fail("download.torrenterror");
+        },
         OnDownloadCompleteTimeout: function () { fail("download.timeout"); }
     });
 

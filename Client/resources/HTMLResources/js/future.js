@@ -104,7 +104,7 @@
             end("done", "future.ready");
         },
         OnTorrentError: function () {
-            Download.fail("download.torrenterror");
+            Download.fail("download.torrenterror", "future");
             end("failed", "future.failed.download");
         },
         OnDownloadCompleteTimeout: function () {

@@ -12,10 +12,15 @@
 // one that stood there before is made again (70) once the road has answered, unless
 // updates are to be downloaded on the road's step.
 //
+// The install needs the road's own step, which holds the downloaded patches: once
+// another step has replaced it, Install runs the road again (the patches on the disk
+// are checked, not fetched again) and installs when the download is complete.
+//
 // The road's lines and buttons are made here, inside the "patching" panel (and the
 // manual patch among the update tools when the page has such a group), so that the
-// page's layout stays free to place the panel.
-(function () {
+// page's layout stays free to place the panel. Other panels reach the road through
+// UpdateRoad.
+var UpdateRoad = (function () {
     // A step whose command the launcher could not take sends nothing at all.
     var kNoAnswerMs = 10000;
 
@@ -31,6 +36,9 @@
     // A game step is the main one; a game step to make again once the road has answered.
     var gameStepHeld = false;
     var gameStepToRestore = false;
+    // The road's patches are downloaded; the install waits for the download's end.
+    var downloaded = false;
+    var installWhenDownloaded = false;
 
     function element(id) { return document.getElementById(id); }
 
@@ -133,6 +141,7 @@
 
     function fail(index, key, detail) {
         clearGuard();
+        installWhenDownloaded = false;
         setStep(index, "failed", key, detail);
         failedStep = index;
         element("roadRetry").hidden = false;
@@ -146,6 +155,8 @@
         element("patchManual").hidden = true;
         element("roadReinstall").hidden = true;
         failedStep = -1;
+        downloaded = false;
+        installWhenDownloaded = false;
         for (var i = 0; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
         runStep(0);
     }
@@ -158,6 +169,10 @@
             runStep(failedStep);
             return;
         }
+        restartRoad();
+    }
+
+    function restartRoad() {
         gameStepToRestore = gameStepToRestore || gameStepHeld;
         startRoad();
     }
@@ -166,6 +181,11 @@
     function mainStepReplaced() { roadHoldsMain = false; }
 
     function install() {
+        if (!roadHoldsMain) {
+            restartRoad();
+            installWhenDownloaded = true;
+            return;
+        }
         var installButton = element("patchInstall");
         installButton.disabled = true;
         showStatus("patching.installing");
@@ -211,6 +231,7 @@
     App.module("LauncherDownload", { OnStartTorrentDownload: mainStepReplaced });
 
     App.onReady(startRoad);
+    Layout.tones({ "road.request.download": "error" });
 
     App.module("InitialCheck", {
         OnCheckRequest: function () { answered(0, "road.initial.checking"); },
@@ -288,15 +309,25 @@
         },
         // Every patch of the chain is on disk: they can be installed.
         OnDownloadComplete: function () {
+            downloaded = true;
             var installButton = element("patchInstall");
             installButton.hidden = false;
             installButton.disabled = false;
             showStatus("patching.downloaded");
+            if (installWhenDownloaded) {
+                installWhenDownloaded = false;
+                install();
+            }
         },
+        // The road's download cannot start or go on: the patches are asked for again.
+        OnTorrentError: function () { fail(2, "road.request.download"); },
         // The launcher stays open: the applier or the plan could not be put in place.
         OnApplyFailed: function () {
             element("patchInstall").disabled = false;
             showStatus("patching.applyfailed");
         }
     });
+    // The repair and other panels: whether the update waits to be installed, its install,
+    // and the road run again to fetch it.
+    return { downloaded: function () { return downloaded; }, install: install, update: restartRoad };
 })();

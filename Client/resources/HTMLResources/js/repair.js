@@ -5,7 +5,9 @@
 // file or stops the repair: the repair ends there in both cases, and the page says
 // which the player chose). A version file that cannot be read is fetched again (6),
 // and the files are checked once more. A damaged file of the launcher itself is
-// not repaired: the panel offers the reinstall of the game.
+// not repaired: the panel offers the reinstall of the game. The server's repair files
+// are those of its newest version: a game behind it is updated first, through the
+// update road's install when the update is downloaded, else its download.
 (function () {
     var phase = "";  // "", "request", "download", "moving", "version"
     var lockedAnswer = "";  // "", "skip" or "stop": how the last locked file was answered
@@ -23,6 +25,7 @@
         element("repairRun").hidden = !repair;
         element("repairVersion").hidden = !version;
         element("repairReinstall").hidden = !reinstall;
+        element("repairUpdate").hidden = true;
         element("repairRun").disabled = false;
         element("repairVersion").disabled = false;
     }
@@ -80,13 +83,16 @@
         setStatus("");
     }
 
-    function fail(key) {
-        setStatus(key, true);
+    // The road ends here, failed or sent elsewhere first.
+    function stop(key, failed) {
+        setStatus(key, failed);
         element("repairProgress").hidden = true;
         // Without a download in view the check's list comes back, for another try.
         if (element("download").hidden) showRepairing(false);
         idle();
     }
+
+    function fail(key) { stop(key, true); }
 
     function answerLocked(command, answer) {
         lockedAnswer = answer;
@@ -107,6 +113,11 @@
             busy();
             phase = "version";
             App.send(6);
+        });
+        element("repairUpdate").addEventListener("click", function () {
+            element("repairUpdate").disabled = true;
+            if (UpdateRoad.downloaded()) UpdateRoad.install();
+            else UpdateRoad.update();
         });
         element("repairRetry").addEventListener("click", function () { answerLocked(800, ""); });
         element("repairSkip").addEventListener("click", function () { answerLocked(8000, "skip"); });
@@ -188,8 +199,20 @@
         OnLauncherRepair: function () {
             fail("repair.launcher");
             showButtons(false, false, true);
+        },
+        OnUpdateFirst: function () {
+            var ready = UpdateRoad.downloaded();
+            stop(ready ? "repair.updatefirst.ready" : "repair.updatefirst", false);
+            showButtons(false, false, false);
+            var update = element("repairUpdate");
+            update.setAttribute("data-text", ready ? "patching.install" : "repair.update");
+            update.textContent = Texts.get(update.getAttribute("data-text"));
+            update.disabled = false;
+            update.hidden = false;
         }
     });
+
+    Layout.tones({ "repair.updatefirst": "warning" });
 
     App.module("Launcher", {
         OnDiskSpaceError: function () {
