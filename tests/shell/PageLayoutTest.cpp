@@ -341,8 +341,9 @@ std::vector<PageState> States() {
     return states;
 }
 
-// Failures on the road: the patch torrents refused before the download began, and a
-// repair while the update waits, which sends the player to the update first.
+// Failures on the road: the patch torrents refused before the download began, a repair
+// download refused before it began, and a repair while the update waits, which sends the
+// player to the update first.
 std::vector<PageState> RoadFailureStates() {
     const PageEvent asking = {u"Patching.OnRequest", u"1.0.0"};
     const PageEvent answer = {u"Patching.OnAnswer", u"false", u"1.0.1", u"1.0.2"};
@@ -358,6 +359,11 @@ std::vector<PageState> RoadFailureStates() {
             {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")};
         states.push_back({"repair-update-first" + suffix, locale, behind, u"", u"#repair.warning #repairUpdate", 60, "",
                           {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnUpdateFirst"}}}}});
+        states.push_back({"repair-download-refused" + suffix, locale,
+                          {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                           {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
+                          u"", u"#download.error #repairRun", 600, "",
+                          {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}}, {600, u"", {{u"Repair.OnError"}}}}});
     }
     return states;
 }
