@@ -31,7 +31,7 @@ CInterComClient::CInterComClient(const StringVector& baseNames, const WideString
       triesPerName_(triesPerName),
       attemptPeriodMs_(options.attemptPeriodMs),
       readBuffer_(kPacketBufferSize) {
-    const std::string folder = options.socketFolder.empty() ? PrivateRuntimeFolder() : options.socketFolder;
+    const std::string folder = options.socketFolder.empty() ? OwnRuntimeFolder() : options.socketFolder;
     for (const String& name : baseNames) pipePaths_.push_back(folder.empty() ? std::string() : folder + "/" + name.CStr());
     std::string path;
     if (StrUtil::WideToUtf8Std(path, hubPath.Std())) hubPath_ = path;

@@ -14,8 +14,8 @@ WideString RefusedLockMessage() {
     const String lockFile = NamedMutex::LockFilePath(kInstanceMutexName);
     const std::string text =
         lockFile.IsEmpty()
-            ? "The launcher does not start: " + UserTmpFolder() +
-                  " belongs to another user or is open to others, and the launcher keeps its lock there. "
+            ? "The launcher does not start: it keeps its lock in " + FallbackRuntimeFolder() +
+                  ", which cannot be made, belongs to another user or is open to others. "
                   "Remove that folder, or set XDG_RUNTIME_DIR to a folder of your own."
             : "The launcher does not start: its lock file " + lockFile.Std() +
                   " belongs to another user, who could keep the launcher from ever starting. Remove that file.";

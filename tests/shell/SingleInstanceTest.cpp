@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/ipc/RuntimePath.h"
 #include "platform/process/ProcessHandle.h"
 #include "platform/process/ProcessSpawn.h"
 #include "shell/CapturingSink.h"
@@ -86,19 +87,19 @@ TEST(SingleInstance, ALockAnotherUserControlsEndsTheStartWithAMessageNamingWhatT
         ASSERT_TRUE(RunToEnd(later, 30000, &code));
         EXPECT_EQ(Outcome(out), "refused");
     }
-    // Without a runtime folder, the folder in /tmp another user made first.
+    // Without a runtime folder, a lock folder that another user holds.
     sink.shown.clear();
-    const std::string tmpFolder = "/tmp/brennic-" + std::to_string(geteuid());
-    const int failed = RunWithPrivateTmp([&] {
+    const std::string lockFolder = FallbackRuntimeFolder();
+    const int failed = RunWithPrivateTmpAndRun([&] {
         unsetenv("XDG_RUNTIME_DIR");
-        if (mkdir(tmpFolder.c_str(), 0700) != 0 || !GiveToAnotherUser(tmpFolder)) return 1;
+        if (mkdir(lockFolder.c_str(), 0700) != 0 || !GiveToAnotherUser(lockFolder)) return 1;
         if (TakeSingleInstance() != nullptr) return 2;
-        if (sink.shown.size() != 1 || sink.shown[0].second.find(tmpFolder) == std::string::npos) return 3;
+        if (sink.shown.size() != 1 || sink.shown[0].second.find(lockFolder) == std::string::npos) return 3;
         if (!InstanceSocketPath().empty()) return 4;
         return 0;
     });
     SetMessageSink(nullptr);
-    ASSERT_NE(failed, -1) << "no private /tmp";
+    ASSERT_NE(failed, -1) << "no private /tmp and /run";
     EXPECT_EQ(failed, 0) << "check " << failed << " failed";
 }
 

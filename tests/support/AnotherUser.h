@@ -1,7 +1,7 @@
 #pragma once
 // What another user of the machine can leave where the launcher looks, as an attack
 // would: files, folders and shared-memory objects of "nobody", a lock such a user's
-// process holds, and a /tmp of the test's own to leave them in. Only root can act for
+// process holds, and a /tmp and /run of the test's own to leave them in. Only root can act for
 // another user; the tests that need it skip elsewhere (or fail, where every test is
 // required).
 #include <sys/types.h>
@@ -30,8 +30,10 @@ private:
     HoldingChild holder_;
 };
 
-// Runs body in a child process with a mount namespace of its own whose /tmp is a fresh
-// tmpfs: what the body leaves in /tmp, or finds there, is the test's alone, and nothing
-// of the machine's /tmp is seen or touched. The child's exit code is body's result; -1
-// when the child could not be set up (then the body has not run).
-int RunWithPrivateTmp(const std::function<int()>& body);
+// Runs body in a child process with a mount namespace of its own whose /tmp and /run are
+// fresh tmpfs: what the body leaves there, or finds there, is the test's alone, and
+// nothing of the machine's /tmp and /run is seen or touched. The child's exit code is
+// body's result; -1 when the child could not be set up (then the body has not run).
+int RunWithPrivateTmpAndRun(const std::function<int()>& body);
+// Makes the calling process (a child of the test's own) the other user, for good.
+bool BecomeAnotherUser();

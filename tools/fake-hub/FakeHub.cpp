@@ -223,9 +223,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.socket.empty()) {
-        const std::string folder = PrivateRuntimeFolder();
+        const std::string folder = OwnRuntimeFolder();
         if (folder.empty()) {
-            std::fprintf(stderr, "fake_hub: no private runtime folder for the hub's socket; give --socket\n");
+            std::fprintf(stderr, "fake_hub: no runtime folder of its own for the hub's socket; give --socket\n");
             return 1;
         }
         options.socket = folder + "/VantryV4";

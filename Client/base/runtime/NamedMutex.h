@@ -3,8 +3,9 @@
 // an exclusive flock on a lock file: the kernel drops it when the holder ends, and the
 // descriptor is close-on-exec, so programs the holder starts never hold it.
 //
-// Lock files "<name>.lock" live in the user's own runtime folder (see RuntimePath.h), so
-// every name, "Global\..." ones included, is per user: there is no cross-user namespace.
+// Lock files "<name>.lock" live in the user's own runtime folder (root's under /run; see
+// RuntimePath.h), so every name, "Global\..." ones included, is per user: there is no
+// cross-user namespace.
 // A lock file that is not the user's own is refused, not waited for: its owner could
 // hold it for good.
 #include "base/runtime/String.h"

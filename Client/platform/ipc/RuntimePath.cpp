@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/settings/UserFolders.h"
+
 namespace {
+
+constexpr char kFolderName[] = "brennic-launcher";
+// Only root can make a folder here.
+constexpr char kRootParent[] = "/run";
 
 // $XDG_RUNTIME_DIR without trailing separators; "" when unset or not absolute.
 std::string RuntimeDirVariable() {
@@ -15,20 +21,24 @@ std::string RuntimeDirVariable() {
     return folder;
 }
 
-std::string MadeUserTmpFolder() {
-    const std::string folder = UserTmpFolder();
-    mkdir(folder.c_str(), 0700);  // an existing one is checked by the caller like any other
+std::string MadeFallbackFolder() {
+    // A fresh home may have no cache folder yet; the base directory rules give it mode 0700.
+    if (geteuid() != 0) mkdir(UserCacheFolder().c_str(), 0700);
+    const std::string folder = FallbackRuntimeFolder();
+    mkdir(folder.c_str(), 0700);  // one that exists already is checked like any other
     return folder;
 }
 
 }  // namespace
 
-std::string UserTmpFolder() { return "/tmp/brennic-" + std::to_string(geteuid()); }
+std::string FallbackRuntimeFolder() {
+    return (geteuid() == 0 ? std::string(kRootParent) : UserCacheFolder()) + "/" + kFolderName;
+}
 
 std::string OwnRuntimeFolder() {
     const std::string runtimeDir = RuntimeDirVariable();
     if (IsPrivateFolder(runtimeDir)) return runtimeDir;
-    const std::string folder = MadeUserTmpFolder();
+    const std::string folder = MadeFallbackFolder();
     return IsPrivateFolder(folder) ? folder : std::string();
 }
 
@@ -37,15 +47,9 @@ std::string RuntimeObjectPath(const std::string& name, const std::string& suffix
     return folder.empty() ? std::string() : folder + "/" + name + "." + suffix;
 }
 
-std::string PrivateRuntimeFolder() {
-    std::string folder = RuntimeDirVariable();
-    if (folder.empty()) folder = MadeUserTmpFolder();
-    return IsPrivateFolder(folder) ? folder : std::string();
-}
-
 bool IsPrivateFolder(const std::string& folder) {
     struct stat info {};
-    // lstat: a symbolic link planted in /tmp must not lead us into somebody else's folder.
+    // lstat: a link must not lead us into somebody else's folder.
     return !folder.empty() && lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
            info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }

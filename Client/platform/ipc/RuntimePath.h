@@ -3,19 +3,22 @@
 // known to every user of the machine, so they live only in a folder of the user's own
 // that nobody else can enter: whoever could put a file there first could hold the lock,
 // or stand in for the socket.
+//
+// That folder is $XDG_RUNTIME_DIR when it is such a folder. Without one (no session, or
+// another user's session, as a launcher started as root may inherit it) it is a folder
+// of the launcher's own where no other user can make it first: /run/brennic-launcher for
+// root, the cache folder's brennic-launcher ($XDG_CACHE_HOME, else ~/.cache) for anybody
+// else. Never a name in /tmp, which any local user could take before the launcher comes.
 #include <string>
 
-// $XDG_RUNTIME_DIR when it is such a folder, else /tmp/brennic-UID (made when missing and
-// checked like any other); "" when neither is. The runtime folder of another user
-// (handed on to a launcher started as root) is passed over, not written into.
+// The folder (the fallback made when missing, mode 0700); "" when $XDG_RUNTIME_DIR is
+// not usable and the fallback cannot be made or is not such a folder.
 std::string OwnRuntimeFolder();
 // OwnRuntimeFolder()/NAME.SUFFIX; "" without that folder.
 std::string RuntimeObjectPath(const std::string& name, const std::string& suffix);
-// The folder in /tmp that OwnRuntimeFolder falls back to: /tmp/brennic-UID.
-std::string UserTmpFolder();
+// The folder OwnRuntimeFolder falls back to, for messages that must name it; nothing
+// is made.
+std::string FallbackRuntimeFolder();
 
-// A folder that only this user can enter, for sockets whose peer must not be an
-// impostor: $XDG_RUNTIME_DIR, else /tmp/brennic-UID (created when missing). "" when
-// the folder is not a real folder of ours closed to everybody else.
-std::string PrivateRuntimeFolder();
+// A real folder (not a link) of this user that nobody else may enter.
 bool IsPrivateFolder(const std::string& folder);

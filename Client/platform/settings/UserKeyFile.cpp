@@ -1,9 +1,9 @@
 #include "platform/settings/UserKeyFile.h"
 
-#include <cstdlib>
-
 #include <glib.h>
 #include <glib/gstdio.h>
+
+#include "platform/settings/UserFolders.h"
 
 namespace {
 
@@ -25,14 +25,6 @@ std::vector<std::string> SplitKeyPath(const std::string& keyPath) {
 bool IsPlainComponent(const std::string& part) {
     return !part.empty() && part != "." && part != ".." && part.find('/') == std::string::npos &&
            part.find('\0') == std::string::npos;
-}
-
-// Read each time: tests and child processes may point it elsewhere.
-std::string UserConfigFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : g_get_home_dir()) + "/.config";
 }
 
 GKeyFile* LoadIfPresent(const std::string& file) {

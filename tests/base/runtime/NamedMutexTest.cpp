@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/runtime/NamedMutex.h"
+#include "platform/ipc/RuntimePath.h"
 #include "support/AnotherUser.h"
 #include "support/HoldingChild.h"
 #include "support/RequiredEnvironment.h"
@@ -152,7 +153,7 @@ TEST_F(NamedMutexTest, LockFilesArePerUserAndSafelyNamed) {
 }
 
 // Another user can make anything in /tmp before the launcher comes; these run with a /tmp
-// of their own, as root (who alone can act for another user).
+// and /run of their own, as root (who alone can act for another user).
 class NamedMutexAttackTest : public NamedMutexTest {
 protected:
     void SetUp() override {
@@ -160,60 +161,64 @@ protected:
         if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can leave files of another user");
     }
 
-    // Runs body with /tmp private and no runtime folder named; body's checks number its
-    // failures, 0 when all held.
-    static int InPrivateTmp(const std::function<int()>& body) {
-        return RunWithPrivateTmp([&] {
+    // Runs body with /tmp and /run private and no runtime folder named; body's checks
+    // number its failures, 0 when all held.
+    static int InPrivateFolders(const std::function<int()>& body) {
+        return RunWithPrivateTmpAndRun([&] {
             unsetenv("XDG_RUNTIME_DIR");
             return body();
         });
     }
 
-    const std::string ownTmpFolder = "/tmp/brennic-" + std::to_string(geteuid());
+    // Root's folder without a runtime folder of its own: /run/brennic-launcher.
+    const std::string fallback = FallbackRuntimeFolder();
 };
 
-TEST_F(NamedMutexAttackTest, WithoutARuntimeFolderTheLockIsInAFolderOfTheUsersOwnInTmp) {
+TEST_F(NamedMutexAttackTest, WithoutARuntimeFolderTheLockIsInAFolderNoOtherUserCanMakeFirst) {
     const std::string name = UniqueName();
     const std::string file = "Global_" + name.substr(std::string("Global\\").size());
-    const int failed = InPrivateTmp([&] {
-        // Where the lock used to be: another user's process makes that file and holds it.
-        AnotherUsersLock squatter("/tmp/" + file + "-" + std::to_string(geteuid()) + ".lock");
+    ASSERT_EQ(fallback, "/run/brennic-launcher");
+    const int failed = InPrivateFolders([&] {
+        // Where the lock once was: another user makes the folder in /tmp first and holds a lock there.
+        const std::string tmpFolder = "/tmp/brennic-" + std::to_string(geteuid());
+        if (mkdir(tmpFolder.c_str(), 0777) != 0 || !GiveToAnotherUser(tmpFolder)) return 1;
+        AnotherUsersLock squatter(tmpFolder + "/" + file + ".lock");
         if (!squatter.Holds()) return 1;
         NamedMutex mutex(name.c_str(), 0, 0);
         if (!mutex.IsOwned() || mutex.Refused()) return 2;
-        const std::string expected = ownTmpFolder + "/" + file + ".lock";
+        const std::string expected = fallback + "/" + file + ".lock";
         if (NamedMutex::LockFilePath(name.c_str()).Std() != expected) return 3;
         struct stat folder {};
-        if (lstat(ownTmpFolder.c_str(), &folder) != 0 || folder.st_uid != geteuid() || (folder.st_mode & 0777) != 0700)
+        if (lstat(fallback.c_str(), &folder) != 0 || folder.st_uid != geteuid() || (folder.st_mode & 0777) != 0700)
             return 4;
         // A runtime folder that is not ours (another user's, handed on to a root launcher) is passed over.
-        for (const char* notOurs : {"/", "/proc", "/tmp", "relative/run"}) {
+        for (const char* notOurs : {"/", "/proc", "/tmp", "relative/run", tmpFolder.c_str()}) {
             setenv("XDG_RUNTIME_DIR", notOurs, 1);
             if (NamedMutex::LockFilePath(name.c_str()).Std() != expected) return 5;
         }
         return 0;
     });
-    ASSERT_NE(failed, -1) << "no private /tmp";
+    ASSERT_NE(failed, -1) << "no private /tmp and /run";
     EXPECT_EQ(failed, 0) << "check " << failed << " failed";
 }
 
 TEST_F(NamedMutexAttackTest, ALockPlaceThatAnotherUserControlsIsRefusedAtOnce) {
     const std::string name = UniqueName();
-    const std::string lockFile = ownTmpFolder + "/Global_" + name.substr(std::string("Global\\").size()) + ".lock";
+    const std::string lockFile = fallback + "/Global_" + name.substr(std::string("Global\\").size()) + ".lock";
     struct Case {
         const char* what;
         std::function<bool()> plant;  // false when the attack could not be set up
         bool noPath;                  // no lock file can be named at all
     } cases[] = {
-        {"the folder in /tmp is another user's",
-         [&] { return mkdir(ownTmpFolder.c_str(), 0700) == 0 && GiveToAnotherUser(ownTmpFolder); }, true},
-        {"the folder in /tmp is open to others",
-         [&] { return mkdir(ownTmpFolder.c_str(), 0700) == 0 && chmod(ownTmpFolder.c_str(), 0777) == 0; }, true},
-        {"the folder in /tmp is a link to a folder of ours",
-         [&] { return mkdir("/tmp/mine", 0700) == 0 && symlink("/tmp/mine", ownTmpFolder.c_str()) == 0; }, true},
+        {"the lock folder is another user's",
+         [&] { return mkdir(fallback.c_str(), 0700) == 0 && GiveToAnotherUser(fallback); }, true},
+        {"the lock folder is open to others",
+         [&] { return mkdir(fallback.c_str(), 0700) == 0 && chmod(fallback.c_str(), 0777) == 0; }, true},
+        {"the lock folder is a link to a folder of ours",
+         [&] { return mkdir("/tmp/mine", 0700) == 0 && symlink("/tmp/mine", fallback.c_str()) == 0; }, true},
         {"the lock file is another user's",
          [&] {
-             const int fd = mkdir(ownTmpFolder.c_str(), 0700) == 0 ? open(lockFile.c_str(), O_CREAT | O_RDWR, 0644) : -1;
+             const int fd = mkdir(fallback.c_str(), 0700) == 0 ? open(lockFile.c_str(), O_CREAT | O_RDWR, 0644) : -1;
              const bool given = fd >= 0 && GiveToAnotherUser(fd);
              if (fd >= 0) close(fd);
              return given;
@@ -221,13 +226,13 @@ TEST_F(NamedMutexAttackTest, ALockPlaceThatAnotherUserControlsIsRefusedAtOnce) {
          false},
         {"the lock file is a link",
          [&] {
-             return mkdir(ownTmpFolder.c_str(), 0700) == 0 && close(open("/tmp/target", O_CREAT | O_RDWR, 0600)) == 0 &&
+             return mkdir(fallback.c_str(), 0700) == 0 && close(open("/tmp/target", O_CREAT | O_RDWR, 0600)) == 0 &&
                     symlink("/tmp/target", lockFile.c_str()) == 0;
          },
          false},
     };
     for (const Case& c : cases) {
-        const int failed = InPrivateTmp([&] {
+        const int failed = InPrivateFolders([&] {
             if (!c.plant()) return 1;
             if (NamedMutex::LockFilePath(name.c_str()).IsEmpty() != c.noPath) return 2;
             const auto start = std::chrono::steady_clock::now();
@@ -239,7 +244,7 @@ TEST_F(NamedMutexAttackTest, ALockPlaceThatAnotherUserControlsIsRefusedAtOnce) {
             if (lstat("/tmp/target", &target) == 0 && target.st_size != 0) return 5;
             return 0;
         });
-        ASSERT_NE(failed, -1) << "no private /tmp";
+        ASSERT_NE(failed, -1) << "no private /tmp and /run";
         EXPECT_EQ(failed, 0) << c.what << ": check " << failed << " failed";
     }
 }

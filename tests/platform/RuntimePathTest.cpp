@@ -1,0 +1,154 @@
+// Where the launcher keeps its locks and sockets. A folder counts only when it is a real
+// folder of the user's own closed to everybody else; without $XDG_RUNTIME_DIR (or with
+// one that is not such a folder) root uses /run/brennic-launcher and a player the cache
+// folder's brennic-launcher, never a name in /tmp that another user can take first.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/ipc/RuntimePath.h"
+#include "support/AnotherUser.h"
+#include "support/FileBytes.h"
+#include "support/RequiredEnvironment.h"
+#include "support/ScopedTempFolder.h"
+
+namespace {
+
+TEST(PrivateFolder, OnlyARealFolderOfOursClosedToOthersCounts) {
+    ScopedTempFolder temp;
+    const std::string closed = temp / "closed";
+    const std::string open = temp / "open";
+    mkdir(closed.c_str(), 0700);
+    mkdir(open.c_str(), 0700);
+    chmod(open.c_str(), 0750);
+    ASSERT_EQ(symlink(closed.c_str(), (temp / "link").c_str()), 0);
+    WriteWholeFile(temp / "file", "x");
+    chmod((temp / "file").c_str(), 0700);
+
+    EXPECT_TRUE(IsPrivateFolder(closed));
+    EXPECT_FALSE(IsPrivateFolder(open));
+    EXPECT_FALSE(IsPrivateFolder(temp / "link"));
+    EXPECT_FALSE(IsPrivateFolder(temp / "file"));
+    EXPECT_FALSE(IsPrivateFolder(temp / "missing"));
+    EXPECT_FALSE(IsPrivateFolder(""));
+}
+
+TEST(PrivateFolder, TheRuntimeFolderNamesObjectsWhenItIsOursAndClosed) {
+    ScopedTempFolder temp;
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previous = saved ? saved : "";
+    const std::string runtime = temp / "run";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", (runtime + "/").c_str(), 1);
+    EXPECT_EQ(OwnRuntimeFolder(), runtime);
+    EXPECT_EQ(RuntimeObjectPath("Launcher", "lock"), runtime + "/Launcher.lock");
+    if (saved) {
+        setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+constexpr uid_t kPlayer = kAnotherUid;
+constexpr uid_t kThirdUser = 4242;
+
+struct LockFolderCase {
+    const char* name;
+    bool asPlayer;
+    // Runs as root before the user is taken on: the environment and what others left.
+    std::function<bool()> setUp;
+    // Where the locks go; "" for none (refused).
+    std::string expected;
+};
+
+bool MakeFolder(const std::string& path, mode_t mode, uid_t owner) {
+    return mkdir(path.c_str(), mode) == 0 && chmod(path.c_str(), mode) == 0 && lchown(path.c_str(), owner, owner) == 0;
+}
+
+// Finding the folder makes nothing in a runtime folder it passes over, nor in one it uses.
+bool HoldsNothing(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return true;
+    int entries = 0;
+    while (const dirent* entry = readdir(dir)) entries += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
+    closedir(dir);
+    return entries == 0;
+}
+
+// Each case runs in a child with /tmp and /run of its own, HOME=/tmp/home (the player's
+// when the case runs as the player) and no XDG variable but those the case sets.
+int RunLockFolderCase(const LockFolderCase& c) {
+    return RunWithPrivateTmpAndRun([&] {
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) unsetenv(name);
+        setenv("HOME", "/tmp/home", 1);
+        if (!MakeFolder("/tmp/home", 0755, c.asPlayer ? kPlayer : 0)) return 1;
+        if (!c.setUp()) return 1;
+        if (c.asPlayer && !BecomeAnotherUser()) return 1;
+        const std::string folder = OwnRuntimeFolder();
+        if (folder != c.expected) {
+            std::fprintf(stderr, "%s: got \"%s\"\n", c.name, folder.c_str());
+            return 2;
+        }
+        if (folder.empty()) return 0;
+        struct stat info {};
+        if (lstat(folder.c_str(), &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 0777) != 0700) return 3;
+        if (RuntimeObjectPath("LauncherMapFile", "sock") != folder + "/LauncherMapFile.sock") return 4;
+        if (!HoldsNothing("/tmp/player-run")) return 5;
+        return 0;
+    });
+}
+
+TEST(LockFolder, IsTheUsersOwnAndNeverANameInTmp) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can act for another user");
+    const std::string rootFallback = "/run/brennic-launcher";
+    const std::string playerCache = "/tmp/home/.cache/brennic-launcher";
+    const auto env = [](const char* name, const std::string& value) { return setenv(name, value.c_str(), 1) == 0; };
+    const LockFolderCase cases[] = {
+        {"root's own runtime folder", false,
+         [&] { return MakeFolder("/tmp/root-run", 0700, 0) && env("XDG_RUNTIME_DIR", "/tmp/root-run"); },
+         "/tmp/root-run"},
+        {"root without a runtime folder", false, [] { return true; }, rootFallback},
+        {"root handed the player's runtime folder", false,
+         [&] { return MakeFolder("/tmp/player-run", 0700, kPlayer) && env("XDG_RUNTIME_DIR", "/tmp/player-run"); },
+         rootFallback},
+        {"root, another user made /tmp/brennic-0 first", false,
+         [] { return MakeFolder("/tmp/brennic-0", 0700, kThirdUser); }, rootFallback},
+        {"root's folder under /run is another user's", false,
+         [&] { return MakeFolder(rootFallback, 0700, kThirdUser); }, ""},
+        {"root's folder under /run is open to others", false, [&] { return MakeFolder(rootFallback, 0777, 0); }, ""},
+        {"root's folder under /run is a link", false,
+         [&] { return MakeFolder("/tmp/elsewhere", 0700, 0) && symlink("/tmp/elsewhere", rootFallback.c_str()) == 0; },
+         ""},
+        {"a player without a runtime folder, and no cache folder yet", true, [] { return true; }, playerCache},
+        {"a player with a cache folder of its own choice", true,
+         [&] { return MakeFolder("/tmp/home/cache", 0700, kPlayer) && env("XDG_CACHE_HOME", "/tmp/home/cache"); },
+         "/tmp/home/cache/brennic-launcher"},
+        {"a player whose runtime folder is open to others", true,
+         [&] { return MakeFolder("/tmp/player-run", 0755, kPlayer) && env("XDG_RUNTIME_DIR", "/tmp/player-run"); },
+         playerCache},
+        {"a player's own runtime folder", true,
+         [&] { return MakeFolder("/tmp/player-run", 0700, kPlayer) && env("XDG_RUNTIME_DIR", "/tmp/player-run"); },
+         "/tmp/player-run"},
+        {"a player, another user made the folder in /tmp first", true,
+         [] { return MakeFolder("/tmp/brennic-" + std::to_string(kPlayer), 0777, kThirdUser); }, playerCache},
+        {"a player whose cache folder holds another user's lock folder", true,
+         [&] {
+             return MakeFolder("/tmp/home/.cache", 0700, kPlayer) && MakeFolder(playerCache, 0700, kThirdUser);
+         },
+         ""},
+    };
+    for (const LockFolderCase& c : cases) {
+        const int failed = RunLockFolderCase(c);
+        ASSERT_NE(failed, -1) << "no private /tmp and /run";
+        EXPECT_EQ(failed, 0) << c.name << ": check " << failed << " failed";
+    }
+}
+
+}  // namespace
