@@ -19,8 +19,6 @@ bool SystemEnvironmentProbe::CanCreateFileIn(const std::string& folder) {
     return true;
 }
 
-bool SystemEnvironmentProbe::IsAdministrator() { return geteuid() == 0; }
-
 WebKitVersionNumber SystemEnvironmentProbe::BrowserVersion() { return RunningWebKitVersion(); }
 
 RefPtr<IFirewall> SystemEnvironmentProbe::CreateFirewall() { return ::CreateFirewall(); }

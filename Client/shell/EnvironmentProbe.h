@@ -15,8 +15,6 @@ public:
     virtual std::string MountTable() = 0;
     // Whether this process can create a file in folder (one is made and removed).
     virtual bool CanCreateFileIn(const std::string& folder) = 0;
-    // The administrator is root.
-    virtual bool IsAdministrator() = 0;
     virtual WebKitVersionNumber BrowserVersion() = 0;
     // Null when no firewall service runs.
     virtual RefPtr<IFirewall> CreateFirewall() = 0;
@@ -27,7 +25,6 @@ class SystemEnvironmentProbe final : public IEnvironmentProbe {
 public:
     std::string MountTable() override;
     bool CanCreateFileIn(const std::string& folder) override;
-    bool IsAdministrator() override;
     WebKitVersionNumber BrowserVersion() override;
     RefPtr<IFirewall> CreateFirewall() override;
 };

@@ -10,10 +10,10 @@
 
 // How the firewall step ended.
 enum class FirewallOutcome {
-    Admitted,          // already admitted, or admitted now
-    Declined,          // the user said no in the firewall dialog
-    NotAdministrator,  // only an administrator may change the firewall
-    Failed,            // the firewall could not be asked or refused the change
+    Admitted,  // already admitted, or admitted now
+    Declined,  // the user said no in the firewall dialog
+    Failed,    // the firewall could not be asked, or refused the change (polkit said no,
+               // or no agent was there to ask for the password)
 };
 
 class LauncherApp {
@@ -27,8 +27,9 @@ public:
     WideString RunMainWindow(AppParams& params);
     // Starts the patch applier on the follow-up when there is one.
     void RunVaraRurezod(const WideString& followUp);
-    // Starts the own executable again with administrator rights. When that is not
-    // possible the user is told that the launcher needs them; false then.
+    // Starts the own executable again with administrator rights, for a game folder the
+    // player cannot write. When that is not possible the user is told that the launcher
+    // needs them; false then.
     bool RelaunchElevated(bool rip);
 
     // Whether the launcher can work from where it is installed: a local file system,
@@ -44,10 +45,12 @@ public:
     // The current folder holds no '#', which would end a vfs: or file address early.
     bool PathHasNoHash();
 
+    // Asks the firewall, then the user; this instance makes the change itself, with
+    // whatever rights polkit grants it.
     FirewallOutcome ConfigureFirewall(IFirewall& firewall, AppParams& params);
     // True when the launcher goes on: admitted, declined, or the user chose to go on
-    // after a failure; false when it relaunched itself elevated or the user ended it.
-    bool ConfigureFirewallOrElevate(IFirewall& firewall, AppParams& params);
+    // when the second page reported a failure; false when the user ended it there.
+    bool ConfigureFirewallOrReport(IFirewall& firewall, AppParams& params);
 
 private:
     bool FirewallStepPasses(AppParams& params);

@@ -126,7 +126,6 @@ TEST_F(EnvironmentChecksTest, TheSystemProbeCreatesAndRemovesItsProbeFile) {
     EXPECT_TRUE(probe.CanCreateFileIn(tree / "Profiles"));
     EXPECT_TRUE(std::filesystem::is_empty(tree / "Profiles"));
     EXPECT_FALSE(probe.CanCreateFileIn(tree / "missing"));
-    EXPECT_EQ(probe.IsAdministrator(), geteuid() == 0);
 }
 
 TEST_F(EnvironmentChecksTest, AStalePatchPlanIsRemovedUnlessItCannotBe) {

@@ -1,18 +1,25 @@
 // The firewall dialog in the real program: a mock firewalld (python3-dbusmock) on a
-// private bus stands in for the system bus. With the ports closed the launcher asks
-// first; the answer "allow" opens them, and the main window follows. When opening
-// them fails in the elevated launcher, the second page reports it and lets the user
-// go on. Screenshots of both pages (Russian and English) are saved under the build
-// folder.
+// private system bus. With the ports closed the launcher asks first; the answer "allow"
+// opens them, and the main window follows. A player's own launcher opens them itself,
+// letting polkit ask for the password, and never starts itself as root. When polkit
+// refuses, the second page reports it and lets the user go on. Screenshots of both pages
+// (Russian and English) are saved under the build folder.
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "shell/LauncherOnDisplay.h"
+#include "support/AnotherUser.h"
 #include "support/PrivateDbus.h"
 #include "support/PrivateXvfb.h"
 #include "support/RequiredEnvironment.h"
@@ -36,19 +43,42 @@ protected:
     }
 
     // Starts the launcher against a firewalld with these parameters; false (with the
-    // reason in problem) when a display, the bus or the mock cannot be had.
-    bool Start(const std::string& parameters, const std::vector<std::string>& arguments) {
+    // reason in problem) when a display, the bus or the mock cannot be had. A user other
+    // than 0 is the player the launcher runs as: the whole tree is given to that user.
+    bool Start(const std::string& parameters, const std::vector<std::string>& arguments, uid_t user = 0,
+               const std::vector<std::string>& environment = {}) {
         if (!xvfb.Start() || !(display = XOpenDisplay(xvfb.Display().c_str()))) {
             problem = "no Xvfb";
             return false;
         }
-        if (!bus.Start() || !bus.StartMock(kTemplate, parameters, "org.fedoraproject.FirewallD1")) {
+        if (!bus.StartSystemBus() || !bus.StartMock(kTemplate, parameters, "org.fedoraproject.FirewallD1")) {
             problem = "no dbus-daemon or python3-dbusmock";
             return false;
         }
         WriteNoUpdateServerConfig(tree);
-        launcher = StartLauncher(tree, xvfb.Display(), arguments, bus.Address());
+        if (user != 0 && !GiveTree(user)) {
+            problem = "the tree cannot be given to the player";
+            return false;
+        }
+        launcher = StartLauncher(tree, xvfb.Display(), arguments, bus.Address(), environment, true, user);
         return launcher.IsValid();
+    }
+
+    bool GiveTree(uid_t user) {
+        std::error_code error;
+        if (lchown(tree.Root().c_str(), user, user) != 0) return false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.Root(), error))
+            if (lchown(entry.path().c_str(), user, user) != 0) return false;
+        return !error;
+    }
+
+    // Whether firewalld holds the launcher's ports open at run time, for protocol.
+    bool OpenNow(const char* protocol) {
+        bool open = false;
+        return bus.CallForBool("org.fedoraproject.FirewallD1", "/org/fedoraproject/FirewallD1",
+                               "org.fedoraproject.FirewallD1.zone", "queryPort",
+                               g_variant_new("(sss)", "public", "6968-6978", protocol), open) &&
+               open;
     }
 
     // Waits for the dialog (the nth of the run) to be painted, photographs it and
@@ -93,10 +123,33 @@ TEST_F(FirewallWindowTest, TheUserAllowsAndThePortsOpen) {
     EXPECT_NE(Log().find("firewall page command 77"), std::string::npos) << Log();
 }
 
-TEST_F(FirewallWindowTest, AFailedChangeInTheElevatedLauncherIsReportedAndTheUserGoesOn) {
+TEST_F(FirewallWindowTest, ThePlayersOwnLauncherOpensThePortsThroughPolkitAndNeverStartsItselfAsRoot) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can run the launcher as a player");
+    // pkexec is at hand (a recorder), with env and a display: an elevated start would show.
+    std::filesystem::create_directories(tree / "tools");
+    std::filesystem::copy_file(ARGV_RECORDER_PATH, tree / "tools/pkexec");
+    const char* path = std::getenv("PATH");
+    const std::string pkexecRecord = tree / "pkexec.rec";
+    // polkit lets this firewalld's changes through only when the caller lets it ask.
+    if (!Start(R"({"agent": true})", {}, kAnotherUid,
+               {"PATH=" + (tree / "tools") + ":" + (path ? path : "/usr/bin:/bin"), "ARGV_RECORDER_OUT=" + pkexecRecord,
+                "HOME=" + tree.Root()}))
+        SKIP_UNLESS_REQUIRED(problem);
+    ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask-player.png", kAskAcceptY));
+    ASSERT_NO_FATAL_FAILURE(ExitFromMainWindow());
+    EXPECT_NE(Log().find("firewall: ports 6968-6978 (TCP and UDP) admitted in zone public"), std::string::npos) << Log();
+    EXPECT_TRUE(OpenNow("tcp"));
+    EXPECT_TRUE(OpenNow("udp"));
+    EXPECT_FALSE(std::filesystem::exists(pkexecRecord)) << "pkexec was started";
+    struct stat log {};
+    EXPECT_TRUE(lstat((tree / "Personal/Logs/Launcher.log").c_str(), &log) == 0 && log.st_uid == kAnotherUid)
+        << "the launcher did not run as the player";
+}
+
+TEST_F(FirewallWindowTest, AChangePolkitRefusesIsReportedAndTheUserGoesOn) {
     // Both pages speak the user's language.
     std::ofstream(tree / "Personal/Global.cfg") << "localization = \"en\"\n";
-    if (!Start(R"({"deny": true})", {"-UAC"})) SKIP_UNLESS_REQUIRED(problem);
+    if (!Start(R"({"deny": true})", {})) SKIP_UNLESS_REQUIRED(problem);
     // A page that never came stops the test at once: the waits for the next would only add up.
     ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask-en.png", kAskAcceptY));
     ASSERT_NO_FATAL_FAILURE(AnswerDialog(2, kPostHeight, LAUNCHER_BUILD_DIR "/firewall-post-en.png", kPostAcceptY));

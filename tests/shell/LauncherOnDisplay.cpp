@@ -177,35 +177,46 @@ void PrepareLauncherEnvironment(const std::string& root, const std::string& disp
 
 ProcessHandle StartLauncher(const GameTree& tree, const std::string& display,
                             const std::vector<std::string>& arguments, const std::string& systemBus,
-                            const std::vector<std::string>& extraEnvironment, bool ownNetwork) {
+                            const std::vector<std::string>& extraEnvironment, bool ownNetwork, uid_t user) {
     std::filesystem::create_directories(tree / "bin");
     std::filesystem::copy_file(LAUNCHER_EXE_PATH, tree / "bin/Launcher.exe",
                                std::filesystem::copy_options::overwrite_existing);
+    if (user != 0 && chown((tree / "bin/Launcher.exe").c_str(), user, user) != 0) return ProcessHandle();
     return StartLauncherAt(tree, tree / "bin/Launcher.exe", display, arguments, systemBus, extraEnvironment,
-                           ownNetwork);
+                           ownNetwork, user);
 }
 
 ProcessHandle StartLauncherAt(const GameTree& tree, const std::string& launcher, const std::string& display,
                               const std::vector<std::string>& arguments, const std::string& systemBus,
-                              const std::vector<std::string>& extraEnvironment, bool ownNetwork) {
+                              const std::vector<std::string>& extraEnvironment, bool ownNetwork, uid_t user) {
     PrepareLauncherEnvironment(tree.Root(), display, systemBus);
 
     SpawnRequest request{launcher, {launcher}, std::filesystem::path(launcher).parent_path().string()};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     const std::string unshare = FindExecutableInPath("unshare");
     const std::string ip = FindExecutableInPath("ip");
+    const std::string setpriv = FindExecutableInPath("setpriv");
+    if (user != 0 && (geteuid() != 0 || setpriv.empty() || unshare.empty() || ip.empty())) return ProcessHandle();
     if (geteuid() == 0 && !unshare.empty() && !ip.empty()) {
         // unshare and the shell exec into the launcher: the child's id stays the launcher's.
         // The game's status word is one name for the whole machine: each launcher (and the
         // game it starts) gets a /dev/shm of its own, so launchers of parallel tests never
-        // remove or read each other's word.
+        // remove or read each other's word. A /run of its own keeps root's lock folder
+        // there (/run/brennic-launcher, when no runtime folder is named) out of the machine's.
         request.program = unshare;
         request.argv = {unshare};
         if (ownNetwork) request.argv.push_back("-n");
-        request.argv.insert(request.argv.end(),
-                            {"-m", "/bin/sh", "-c",
-                             "mount -t tmpfs -o mode=1777 tmpfs /dev/shm && \"$0\" link set lo up && exec \"$@\"",
-                             ip, launcher});
+        request.argv.insert(request.argv.end(), {"-m", "/bin/sh", "-c",
+                                                 "mount -t tmpfs -o mode=1777 tmpfs /dev/shm && "
+                                                 "mount -t tmpfs -o mode=0755 tmpfs /run && "
+                                                 "\"$0\" link set lo up && exec \"$@\"",
+                                                 ip});
+        if (user != 0) {
+            const std::string id = std::to_string(user);
+            request.argv.insert(request.argv.end(),
+                                {setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+        }
+        request.argv.push_back(launcher);
         request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
     }
     if (!extraEnvironment.empty()) {

@@ -2,8 +2,9 @@
 // Runs the build's real Launcher.exe in a temporary game tree on a private Xvfb, and
 // drives it as a player would: XTest clicks and keys, and PNG screenshots. As root the
 // launcher runs in a network namespace of its own with only loopback, and with a /dev/shm
-// of its own; X reaches it through its socket file.
+// and /run of its own; X reaches it through its socket file.
 #include <X11/Xlib.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -61,13 +62,17 @@ void PrepareLauncherEnvironment(const std::string& root, const std::string& disp
 // "NAME=value" entries in its environment, and its stderr in tree/stderr; an invalid
 // handle when it could not start. ownNetwork false keeps the launcher in the test's
 // network, for a test that has one of its own with the servers the launcher must reach.
+// A user other than 0 runs the launcher as that user (and group), as a player would: the
+// test, as root, gives the tree to that user first (the copied executable is given here).
 ProcessHandle StartLauncher(const GameTree& tree, const std::string& display,
                             const std::vector<std::string>& arguments = {}, const std::string& systemBus = "",
-                            const std::vector<std::string>& extraEnvironment = {}, bool ownNetwork = true);
+                            const std::vector<std::string>& extraEnvironment = {}, bool ownNetwork = true,
+                            uid_t user = 0);
 // The same for a launcher already in place at launcher (for one that runs from
 // elsewhere than tree/bin); it starts in its own folder.
 ProcessHandle StartLauncherAt(const GameTree& tree, const std::string& launcher, const std::string& display,
                               const std::vector<std::string>& arguments = {}, const std::string& systemBus = "",
-                              const std::vector<std::string>& extraEnvironment = {}, bool ownNetwork = true);
+                              const std::vector<std::string>& extraEnvironment = {}, bool ownNetwork = true,
+                              uid_t user = 0);
 // The launcher's exit code, or -1 after killing it when it ran longer than boundMs.
 int WaitForLauncherExit(ProcessHandle& launcher, int boundMs);

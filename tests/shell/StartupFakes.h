@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what the start-up checks ask: the machine (mounts, writable folders,
-// root, the web engine, the firewall service), the firewall itself, the dialogs a
+// the web engine, the firewall service), the firewall itself, the dialogs a
 // user would answer, and an elevated relaunch that only records its argv.
 #include <cstdlib>
 #include <deque>
@@ -40,14 +40,12 @@ struct FakeFirewall final : IFirewall {
 struct FakeEnvironment final : IEnvironmentProbe {
     std::string mounts = "22 1 8:1 / / rw shared:1 - ext4 /dev/sda1 rw\n";
     std::set<std::string> unwritable;
-    bool administrator = true;
     WebKitVersionNumber browser{2, 42};
     RefPtr<IFirewall> firewall;  // null: no firewall service
     int firewallsCreated = 0;
 
     std::string MountTable() override { return mounts; }
     bool CanCreateFileIn(const std::string& folder) override { return unwritable.count(folder) == 0; }
-    bool IsAdministrator() override { return administrator; }
     WebKitVersionNumber BrowserVersion() override { return browser; }
     RefPtr<IFirewall> CreateFirewall() override {
         ++firewallsCreated;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,13 +57,30 @@ std::string PythonWithDbusmock() {
 
 }  // namespace
 
-bool PrivateDbus::Start() {
+bool PrivateDbus::Start() { return StartDaemon({"--session", "--address=unix:path=" + (folder_ / "bus")}); }
+
+bool PrivateDbus::StartSystemBus() {
+    const std::string config = folder_ / "system.conf";
+    if (folder_.Path().empty() || chmod(folder_.Path().c_str(), 0755) != 0 ||
+        !WriteWholeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                "<busconfig><type>system</type><listen>unix:path=" +
+                                    (folder_ / "bus") +
+                                    "</listen><auth>EXTERNAL</auth>"
+                                    "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+                                    "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n"))
+        return false;
+    return StartDaemon({"--config-file=" + config});
+}
+
+bool PrivateDbus::StartDaemon(const std::vector<std::string>& configuration) {
     if (folder_.Path().empty()) return false;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    daemon_ = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + (folder_ / "bus"),
-                     "--print-address=3"},
-                    {}, fds[1], true, true);
+    std::vector<std::string> args{"dbus-daemon"};
+    args.insert(args.end(), configuration.begin(), configuration.end());
+    args.insert(args.end(), {"--nofork", "--nopidfile", "--print-address=3"});
+    daemon_ = Spawn(args, {}, fds[1], true, true);
     close(fds[1]);
     std::string address;
     pollfd wait{fds[0], POLLIN, 0};

@@ -20,6 +20,9 @@ public:
 
     // False when dbus-daemon is missing or did not report its address within 5 s.
     bool Start();
+    // The same, as a system bus is: every user of the machine may connect to it, call
+    // and own names, so a launcher that runs as a player reaches a service of root's.
+    bool StartSystemBus();
     const std::string& Address() const { return address_; }
 
     // Runs the template (a path) with its JSON parameters on the bus and waits at most
@@ -33,6 +36,8 @@ public:
                      const std::string& method, _GVariant* parameters, bool& answer) const;
 
 private:
+    bool StartDaemon(const std::vector<std::string>& configuration);
+
     ScopedTempFolder folder_;
     std::string address_;
     pid_t daemon_ = -1;

@@ -3,10 +3,14 @@ its documented signatures and errors.
 
 Parameters: "state" (default "RUNNING"), "zone" (the default zone, "public"),
 "open" (run-time ports already open, as "PORT/PROTOCOL"), "deny" (every change is
-refused as polkit refuses it), "odd" (queries answer with other types than documented).
+refused as polkit refuses it: the user said no, or no agent could ask), "agent" (polkit
+lets a change through only after its agent asked the user, which it may do only when the
+call allows interactive authorization; without that flag the change is refused), "odd"
+(queries answer with other types than documented).
 '''
 
 import dbus
+import dbus.lowlevel
 
 BUS_NAME = 'org.fedoraproject.FirewallD1'
 MAIN_OBJ = '/org/fedoraproject/FirewallD1'
@@ -24,6 +28,9 @@ REFUSE = '''
 if self.deny:
     raise dbus.exceptions.DBusException('NOT_AUTHORIZED: ' + self.action,
                                         name='org.fedoraproject.FirewallD1.NotAuthorizedException')
+if self.agent and not self.interactive:
+    raise dbus.exceptions.DBusException('polkit may not ask for ' + self.action,
+                                        name='org.freedesktop.DBus.Error.InteractiveAuthorizationRequired')
 '''
 ADD = '''
 if key in self.ports:
@@ -68,6 +75,19 @@ def load(mock, parameters):
     permanent.deny = mock.deny
     permanent.action = mock.action
     permanent.ports = set()
+    for changer in (mock, permanent):
+        changer.agent = parameters.get('agent', False)
+        changer.interactive = False
+
+    def note_interactive(_connection, message):
+        # Filters see each message before the object that answers it: the method's code
+        # then knows whether its caller lets polkit ask.
+        if message.get_type() == dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL:
+            for changer in (mock, permanent):
+                changer.interactive = message.get_allow_interactive_authorization()
+        return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
+
+    mock.connection.add_message_filter(note_interactive)
 
 
 def dbusmock_objects():

@@ -1,7 +1,8 @@
-// The firewall step's decisions: what the firewall says, whether the user is root,
-// what the user answers in the two dialogs, whether the change works, and whether
-// this is already the elevated relaunch; and what follows from each (go on or not,
-// a relaunch, which pages were shown, whether the firewall was changed).
+// The firewall step's decisions: what the firewall says, what the user answers in the
+// two dialogs, and whether the change works (polkit lets it through or not); and what
+// follows from each (go on or not, which pages were shown, whether the firewall was
+// changed). The launcher never starts itself again for the firewall: it is the same
+// instance, player or root, that asks firewalld.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,38 +22,37 @@ const std::string kPost = "vfs://Launcher/res/FirewallPost.htm";
 
 struct Row {
     const char* name;
-    bool queryWorks, authorized, administrator;
+    bool queryWorks, authorized;
     std::vector<int> answers;  // the dialogs' ends, in order
     bool authorizeWorks, uac;
     // Expected:
-    bool goesOn, relaunches;
+    bool goesOn;
     std::vector<std::string> pages;
     int authorizations;
 };
 
 const Row kRows[] = {
-    {"admitted already", true, true, true, {}, true, false, true, false, {}, 0},
-    {"root accepts", true, false, true, {kAccept}, true, false, true, false, {kAsk}, 1},
-    {"root declines", true, false, true, {kCancel}, true, false, true, false, {kAsk}, 0},
-    {"no window is no consent", true, false, true, {kNoWindow}, true, false, true, false, {kAsk}, 0},
-    {"change fails, relaunch", true, false, true, {kAccept}, false, false, false, true, {kAsk}, 1},
-    {"change fails elevated, go on", true, false, true, {kAccept, kAccept}, false, true, true, false, {kAsk, kPost}, 1},
-    {"change fails elevated, exit", true, false, true, {kAccept, kCancel}, false, true, false, false, {kAsk, kPost}, 1},
-    {"not root, relaunch", true, false, false, {}, true, false, false, true, {}, 0},
-    {"not root elevated, go on", true, false, false, {kAccept}, true, true, true, false, {kPost}, 0},
-    {"query fails, relaunch", false, false, true, {}, true, false, false, true, {}, 0},
-    {"query fails elevated, exit", false, false, true, {kCancel}, true, true, false, false, {kPost}, 0},
+    {"admitted already", true, true, {}, true, false, true, {}, 0},
+    {"the user accepts", true, false, {kAccept}, true, false, true, {kAsk}, 1},
+    {"the elevated launcher accepts", true, false, {kAccept}, true, true, true, {kAsk}, 1},
+    {"the user declines", true, false, {kCancel}, true, false, true, {kAsk}, 0},
+    {"no window is no consent", true, false, {kNoWindow}, true, false, true, {kAsk}, 0},
+    {"polkit refuses, go on", true, false, {kAccept, kAccept}, false, false, true, {kAsk, kPost}, 1},
+    {"polkit refuses, exit", true, false, {kAccept, kCancel}, false, false, false, {kAsk, kPost}, 1},
+    {"polkit refuses the elevated launcher", true, false, {kAccept, kAccept}, false, true, true, {kAsk, kPost}, 1},
+    {"query fails, go on", false, false, {kAccept}, true, false, true, {kPost}, 0},
+    {"query fails, exit", false, false, {kCancel}, true, false, false, {kPost}, 0},
 };
 
 TEST(FirewallStep, DecisionTable) {
     Global::WString localization("localization");
     localization.SetWString(WideString(u"en"));
+    // pkexec on PATH records its start: no row may start it.
     RelaunchRecorder relaunch;
     int row = 0;
     for (const Row& r : kRows) {
         relaunch.Expect("row" + std::to_string(row++));
         FakeEnvironment environment;
-        environment.administrator = r.administrator;
         ScriptedSteps steps;
         steps.answers.assign(r.answers.begin(), r.answers.end());
         FixedProcesses processes;
@@ -64,12 +64,11 @@ TEST(FirewallStep, DecisionTable) {
         firewall->authorized = r.authorized;
         firewall->authorizeWorks = r.authorizeWorks;
 
-        EXPECT_EQ(app.ConfigureFirewallOrElevate(*firewall, *params), r.goesOn) << r.name;
+        EXPECT_EQ(app.ConfigureFirewallOrReport(*firewall, *params), r.goesOn) << r.name;
         EXPECT_EQ(steps.dialogs, r.pages) << r.name;
         EXPECT_EQ(firewall->authorizations, r.authorizations) << r.name;
         for (const std::u16string& locale : steps.locales) EXPECT_EQ(locale, u"en") << r.name;
-        if (r.relaunches) EXPECT_EQ(relaunch.Arguments(), std::vector<std::string>{"-UAC"}) << r.name;
-        else EXPECT_FALSE(relaunch.Started()) << r.name;
+        EXPECT_FALSE(relaunch.Started()) << r.name;
     }
 }
 
@@ -87,9 +86,10 @@ TEST(FirewallStep, OutcomesNameWhatHappened) {
     EXPECT_EQ(app.ConfigureFirewall(*firewall, *params), FirewallOutcome::Admitted);
     EXPECT_EQ(app.ConfigureFirewall(*firewall, *params), FirewallOutcome::Admitted);  // asked, not changed again
     EXPECT_EQ(firewall->authorizations, 1);
-    environment.administrator = false;
     firewall->authorized = false;
-    EXPECT_EQ(app.ConfigureFirewall(*firewall, *params), FirewallOutcome::NotAdministrator);
+    firewall->authorizeWorks = false;
+    steps.answers = {kAccept};
+    EXPECT_EQ(app.ConfigureFirewall(*firewall, *params), FirewallOutcome::Failed);
     firewall->queryWorks = false;
     EXPECT_EQ(app.ConfigureFirewall(*firewall, *params), FirewallOutcome::Failed);
 }

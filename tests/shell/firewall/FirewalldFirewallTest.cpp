@@ -75,6 +75,16 @@ TEST_F(FirewalldFirewallTest, AdmitsThePortsAtRunTimeAndPermanentlyOnce) {
         << Log();
 }
 
+TEST_F(FirewalldFirewallTest, EveryChangeLetsPolkitAskForThePasswordThroughTheDesktopsAgent) {
+    // This firewalld's polkit refuses a change whose caller does not allow it to ask.
+    RefPtr<IFirewall> firewall = Firewalld(R"({"agent": true})");
+    REQUIRE_MOCK(firewall);
+    ASSERT_TRUE(firewall->Authorize(rule)) << Log();
+    EXPECT_TRUE(Admitted(*firewall));
+    EXPECT_TRUE(PermanentlyOpen("tcp"));
+    EXPECT_TRUE(PermanentlyOpen("udp"));
+}
+
 TEST_F(FirewalldFirewallTest, OneProtocolOpenIsNotEnoughAndTheOtherIsAdded) {
     RefPtr<IFirewall> firewall = Firewalld(R"({"zone": "home", "open": ["6968-6978/tcp"]})");
     REQUIRE_MOCK(firewall);
