@@ -20,15 +20,22 @@ void AppendKey(std::vector<std::string>& argv, const WideString& key) {
     argv.push_back(Narrow(key));
 }
 
-// What a program needs of the session to open a window on its display.
-constexpr const char* kDisplayVariables[] = {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+// What root needs of the player's session to open a window on the player's X display
+// (libX11 only reads the authority file). A Wayland socket is found in the player's
+// runtime folder, so root draws through X.
+constexpr const char* kDisplayVariables[] = {"DISPLAY", "XAUTHORITY"};
+
+// Variables that would point root at the player's own folders and buses. GLib, GTK,
+// dconf and the accessibility bus make folders in them (dconf/, at-spi/), which would be
+// left behind owned by root; root's locks there would be the player's to take. pkexec
+// clears them already; env clears them again, whatever pkexec keeps.
+constexpr const char* kSessionVariables[] = {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
+                                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME",           "XDG_DATA_HOME",
+                                             "XDG_STATE_HOME"};
 
 bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && value[0] != '\0') return true;
-    }
-    return false;
+    const char* display = std::getenv("DISPLAY");
+    return display && display[0] != '\0';
 }
 
 }  // namespace
@@ -73,9 +80,11 @@ std::optional<SpawnRequest> BuildElevatedStart(const std::string& ownPath, bool 
     request.program = pkexec;
     // pkexec starts its program in the target user's home with a bare environment:
     // env puts the launcher back into its bin folder, where its relative paths start,
-    // and hands on the display it is to open its window on.
+    // and hands on the display it is to open its window on, and nothing else of the
+    // player's session.
     const std::string ownFolder = Narrow(PathText::Parent(PathText::ToGeneric(StrUtil::ToWide(String(ownPath.c_str())))));
     request.argv = {pkexec, env, "--chdir=" + (ownFolder.empty() ? std::string("/") : ownFolder)};
+    for (const char* name : kSessionVariables) request.argv.insert(request.argv.end(), {"-u", name});
     for (const char* name : kDisplayVariables) {
         const char* value = std::getenv(name);
         if (value && value[0] != '\0') request.argv.push_back(std::string(name) + "=" + value);

@@ -22,8 +22,10 @@ std::optional<SpawnRequest> BuildApplierStart(const WideString& followUp, const 
 std::optional<SpawnRequest> BuildRestartStart(const AppParams& params, const std::string& ownPath, bool inPlace,
                                               const WideString& key);
 
-// pkexec env --chdir=OWN-FOLDER DISPLAY=... OWN -UAC [-rip]; nothing when pkexec or
-// env is not installed or no display exists to ask for the password on.
+// pkexec env --chdir=OWN-FOLDER -u SESSION-VARIABLE... DISPLAY=... OWN -UAC [-rip]:
+// root gets the player's X display and nothing that leads into the player's runtime,
+// configuration or cache folders. Nothing when pkexec or env is not installed or no X
+// display exists to ask for the password on.
 std::optional<SpawnRequest> BuildElevatedStart(const std::string& ownPath, bool rip);
 
 // Starts a request without waiting for it (the main loop reaps it once it ends);

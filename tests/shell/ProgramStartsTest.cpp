@@ -103,21 +103,32 @@ TEST(RelaunchElevated, WithoutADisplayItSaysAdministratorRightsAreNeeded) {
     EXPECT_EQ(sink.shown[0].second, "This application requires administrator privileges");
 }
 
-TEST(BuildElevatedStart, UsesPkexecWhenInstalledAndADisplayExists) {
+TEST(BuildElevatedStart, UsesPkexecWhenInstalledAndAnXDisplayExistsAndHandsRootNothingOfThePlayersSession) {
     ScopedTempFolder temp;
     InstallRecorder(temp / "pkexec");
     setenv("PATH", temp.Path().c_str(), 1);
     // Without env the elevated launcher would start in root's home, without a display.
     EXPECT_FALSE(BuildElevatedStart("/g/bin/Launcher.exe", true));
     InstallRecorder(temp / "env");
+    // The player's session: root would find its Wayland socket, its buses and its folders
+    // through these, and leave folders of its own there.
+    unsetenv("DISPLAY");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus", 1);
+    setenv("XDG_CONFIG_HOME", "/home/p/.config", 1);
+    EXPECT_FALSE(BuildElevatedStart("/g/bin/Launcher.exe", true));  // root draws through X only
     setenv("DISPLAY", ":99", 1);
     setenv("XAUTHORITY", "/home/p/.Xauthority", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("XDG_RUNTIME_DIR");
     auto request = BuildElevatedStart("/g/bin/Launcher.exe", true);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->argv, (Args{temp / "pkexec", temp / "env", "--chdir=/g/bin", "DISPLAY=:99",
-                                   "XAUTHORITY=/home/p/.Xauthority", "/g/bin/Launcher.exe", "-UAC", "-rip"}));
+    EXPECT_EQ(request->argv,
+              (Args{temp / "pkexec", temp / "env", "--chdir=/g/bin", "-u", "XDG_RUNTIME_DIR", "-u",
+                    "DBUS_SESSION_BUS_ADDRESS", "-u", "WAYLAND_DISPLAY", "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME",
+                    "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "DISPLAY=:99", "XAUTHORITY=/home/p/.Xauthority",
+                    "/g/bin/Launcher.exe", "-UAC", "-rip"}));
+    for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME"})
+        unsetenv(name);
 }
 
 }  // namespace
