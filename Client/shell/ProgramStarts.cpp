@@ -30,8 +30,7 @@ constexpr const char* kDisplayVariables[] = {"DISPLAY", "XAUTHORITY"};
 // left behind owned by root; root's locks there would be the player's to take. pkexec
 // clears them already; env clears them again, whatever pkexec keeps.
 constexpr const char* kSessionVariables[] = {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
-                                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME",           "XDG_DATA_HOME",
-                                             "XDG_STATE_HOME"};
+                                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
 
 bool HasDisplay() {
     const char* display = std::getenv("DISPLAY");

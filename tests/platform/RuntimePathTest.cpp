@@ -4,12 +4,12 @@
 // folder's brennic-launcher, never a name in /tmp that another user can take first.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -72,16 +72,6 @@ bool MakeFolder(const std::string& path, mode_t mode, uid_t owner) {
     return mkdir(path.c_str(), mode) == 0 && chmod(path.c_str(), mode) == 0 && lchown(path.c_str(), owner, owner) == 0;
 }
 
-// Finding the folder makes nothing in a runtime folder it passes over, nor in one it uses.
-bool HoldsNothing(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return true;
-    int entries = 0;
-    while (const dirent* entry = readdir(dir)) entries += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
-    closedir(dir);
-    return entries == 0;
-}
-
 // Each case runs in a child with /tmp and /run of its own, HOME=/tmp/home (the player's
 // when the case runs as the player) and no XDG variable but those the case sets.
 int RunLockFolderCase(const LockFolderCase& c) {
@@ -100,7 +90,9 @@ int RunLockFolderCase(const LockFolderCase& c) {
         struct stat info {};
         if (lstat(folder.c_str(), &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 0777) != 0700) return 3;
         if (RuntimeObjectPath("LauncherMapFile", "sock") != folder + "/LauncherMapFile.sock") return 4;
-        if (!HoldsNothing("/tmp/player-run")) return 5;
+        // Nothing is made in a runtime folder that is passed over, nor in one that is used.
+        std::error_code error;
+        if (!std::filesystem::is_empty("/tmp/player-run", error) && !error) return 5;
         return 0;
     });
 }

@@ -77,7 +77,8 @@ TEST(ElevatedRun, LeavesNothingOfRootsInThePlayersFolders) {
     const std::vector<std::string> arguments(elevated->argv.begin() + 1, elevated->argv.end());
     ProcessHandle launcher =
         StartLauncherAt(tree, elevated->program, xvfb.Display(), arguments, "",
-                        {"XDG_RUNTIME_DIR=" + player + "/run", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + player + "/run/bus",
+                        {"XDG_RUNTIME_DIR=" + player + "/run",
+                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + player + "/run/bus",
                          "XDG_CONFIG_HOME=" + player + "/config", "XDG_CACHE_HOME=" + player + "/cache",
                          "XDG_DATA_HOME=" + player + "/data", "XDG_STATE_HOME=" + player + "/data"});
     setenv("PATH", path ? path : "/usr/bin:/bin", 1);

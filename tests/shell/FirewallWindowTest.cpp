@@ -137,7 +137,8 @@ TEST_F(FirewallWindowTest, ThePlayersOwnLauncherOpensThePortsThroughPolkitAndNev
         SKIP_UNLESS_REQUIRED(problem);
     ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask-player.png", kAskAcceptY));
     ASSERT_NO_FATAL_FAILURE(ExitFromMainWindow());
-    EXPECT_NE(Log().find("firewall: ports 6968-6978 (TCP and UDP) admitted in zone public"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("firewall: ports 6968-6978 (TCP and UDP) admitted in zone public"), std::string::npos)
+        << Log();
     EXPECT_TRUE(OpenNow("tcp"));
     EXPECT_TRUE(OpenNow("udp"));
     EXPECT_FALSE(std::filesystem::exists(pkexecRecord)) << "pkexec was started";

@@ -122,11 +122,11 @@ TEST(BuildElevatedStart, UsesPkexecWhenInstalledAndAnXDisplayExistsAndHandsRootN
     setenv("XAUTHORITY", "/home/p/.Xauthority", 1);
     auto request = BuildElevatedStart("/g/bin/Launcher.exe", true);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->argv,
-              (Args{temp / "pkexec", temp / "env", "--chdir=/g/bin", "-u", "XDG_RUNTIME_DIR", "-u",
-                    "DBUS_SESSION_BUS_ADDRESS", "-u", "WAYLAND_DISPLAY", "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME",
-                    "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "DISPLAY=:99", "XAUTHORITY=/home/p/.Xauthority",
-                    "/g/bin/Launcher.exe", "-UAC", "-rip"}));
+    EXPECT_EQ(request->argv, (Args{temp / "pkexec", temp / "env", "--chdir=/g/bin",
+                                   "-u", "XDG_RUNTIME_DIR", "-u", "DBUS_SESSION_BUS_ADDRESS", "-u", "WAYLAND_DISPLAY",
+                                   "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u", "XDG_DATA_HOME",
+                                   "-u", "XDG_STATE_HOME",
+                                   "DISPLAY=:99", "XAUTHORITY=/home/p/.Xauthority", "/g/bin/Launcher.exe", "-UAC", "-rip"}));
     for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME"})
         unsetenv(name);
 }

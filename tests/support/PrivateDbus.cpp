@@ -61,14 +61,14 @@ bool PrivateDbus::Start() { return StartDaemon({"--session", "--address=unix:pat
 
 bool PrivateDbus::StartSystemBus() {
     const std::string config = folder_ / "system.conf";
-    if (folder_.Path().empty() || chmod(folder_.Path().c_str(), 0755) != 0 ||
-        !WriteWholeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig><type>system</type><listen>unix:path=" +
-                                    (folder_ / "bus") +
-                                    "</listen><auth>EXTERNAL</auth>"
-                                    "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
-                                    "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n"))
+    const std::string text =
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>system</type><listen>unix:path=" + (folder_ / "bus") + "</listen><auth>EXTERNAL</auth>"
+        "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/><allow send_destination=\"*\"/>"
+        "<allow receive_sender=\"*\"/></policy></busconfig>\n";
+    // The bus's socket lies in the folder, which every user must be able to pass.
+    if (folder_.Path().empty() || chmod(folder_.Path().c_str(), 0755) != 0 || !WriteWholeFile(config, text))
         return false;
     return StartDaemon({"--config-file=" + config});
 }
