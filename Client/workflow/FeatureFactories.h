@@ -4,8 +4,8 @@
 // missing), makes the starting command answer false and leaves the key empty.
 #include <functional>
 
-#include "workflow/IMainWindow.h"
-#include "workflow/IState.h"
+#include "shell/html/IMainWindow.h"
+#include "shell/html/IState.h"
 
 struct FeatureStart {
     RefPtr<IState> state;

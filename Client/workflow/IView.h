@@ -3,7 +3,7 @@
 // the main window, which it points to without owning.
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/Timer.h"
-#include "workflow/IMainWindow.h"
+#include "shell/html/IMainWindow.h"
 
 class IView : public RefCounter {
 public:

@@ -2,8 +2,8 @@
 // The root of the workflow: the preferences (key 1), the locale (key 2) and the one
 // main-flow state (key 3). A command no child takes goes to the root's own switch,
 // which starts the feature the code names or handles the code itself.
+#include "shell/html/IMainWindow.h"
 #include "workflow/FeatureFactories.h"
-#include "workflow/IMainWindow.h"
 #include "workflow/MultiState.h"
 
 class MainState final : public MultiState {

@@ -3,7 +3,7 @@
 // key order until one takes it.
 #include <map>
 
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 
 class MultiState : public IState {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A container with one current step: commands go to the step, and the container's
 // identifier and lookups are the step's.
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 
 class SingleState : public IState {
 public:

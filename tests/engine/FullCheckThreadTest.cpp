@@ -19,10 +19,10 @@
 #include "SpreadTree.h"
 #include "VersionFixtures.h"
 #include "engine/checks/FullCheckThread.h"
+#include "engine/checks/Rip.h"
 #include "engine/gamedata/CRCChecker5.h"
 #include "engine/gamedata/GameVersion.h"
 #include "support/TempDir.h"
-#include "workflow/repair/Rip.h"
 
 namespace {
 

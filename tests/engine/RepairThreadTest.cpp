@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/checks/RepairThread.h"
+#include "engine/checks/Rip.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
-#include "workflow/repair/Rip.h"
 
 namespace {
 

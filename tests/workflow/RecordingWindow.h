@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "workflow/IMainWindow.h"
+#include "shell/html/IMainWindow.h"
 
 using EventRecord = std::vector<std::u16string>;  // the name, then the arguments
 

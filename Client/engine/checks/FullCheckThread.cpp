@@ -5,10 +5,10 @@
 
 #include "base/runtime/StrUtil.h"
 #include "engine/checks/HashPool.h"
+#include "engine/checks/Rip.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameNames.h"
 #include "engine/gamedata/GameVersion5.h"
-#include "workflow/repair/Rip.h"
 
 namespace {
 

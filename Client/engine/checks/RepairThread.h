@@ -15,8 +15,8 @@
 #include "base/runtime/String.h"
 #include "engine/checks/DiskSpaceChecker.h"
 #include "engine/checks/IRepairer.h"
+#include "engine/checks/RipPatch.h"
 #include "engine/gamedata/CheckGate.h"
-#include "workflow/repair/RipPatch.h"
 
 class RepairThread final : public RefCounter {
 public:

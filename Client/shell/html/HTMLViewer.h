@@ -8,8 +8,8 @@
 #include "shell/AppParams.h"
 #include "shell/SingleInstance.h"
 #include "shell/html/HtmlDialog.h"
-#include "workflow/IMainWindow.h"
-#include "workflow/IState.h"
+#include "shell/html/IMainWindow.h"
+#include "shell/html/IState.h"
 
 class HTMLViewer final : public CHtmlDialog, public IMainWindow, private IPresentable {
 public:

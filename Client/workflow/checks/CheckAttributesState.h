@@ -6,7 +6,7 @@
 //     if (!functor) return false;
 //     SetStep(new CheckAttributesState(functor.Get()));
 //     return functor->Run();
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/checks/ICheckAttributesFunctor.h"
 
 class CheckAttributesState final : public IState {

@@ -1,8 +1,8 @@
 #pragma once
 // The fast-check step at the root's main-flow key: it holds its functor, takes no page
 // command and stays idle after its one synchronous run.
+#include "shell/html/IState.h"
 #include "workflow/FeatureFactories.h"
-#include "workflow/IState.h"
 #include "workflow/checks/FastCheckFunctor.h"
 
 class FastCheckState final : public IState {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "base/runtime/RefCounter.h"
-#include "workflow/IMainWindow.h"
+#include "shell/html/IMainWindow.h"
 
 class ICheckAttributesFunctor : public RefCounter {
 public:

@@ -5,7 +5,7 @@
 
 #include "base/runtime/Vector.h"
 #include "engine/torrent/TorrentProgress.h"
-#include "workflow/IMainWindow.h"
+#include "shell/html/IMainWindow.h"
 
 namespace DownloaderEvents {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/runtime/String.h"
+#include "engine/checks/Rip.h"
 #include "shell/AppParams.h"
-#include "workflow/repair/Rip.h"
 
 namespace FullVersion {
 

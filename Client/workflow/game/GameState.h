@@ -6,11 +6,11 @@
 // into the game.
 #include <functional>
 
+#include "engine/checks/Rip.h"
+#include "shell/html/IMainWindow.h"
 #include "workflow/FeatureFactories.h"
-#include "workflow/IMainWindow.h"
 #include "workflow/SingleState.h"
 #include "workflow/game/IGameFunctor.h"
-#include "workflow/repair/Rip.h"
 
 // The side step's features: the patch request and the patch download in the future
 // mode. An empty slot makes its command answer false.

@@ -3,7 +3,7 @@
 // "Launcher.torrent", with its folder as the session's folder, no speed limit and no
 // selection of files. Its progress goes to the page as the shared "Downloader."
 // events; its end as "LauncherDownload.OnFinishFilesDownload".
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/StateIds.h"
 #include "workflow/download/DownloadEngine.h"
 #include "workflow/launcherupdate/LauncherDownloadView.h"

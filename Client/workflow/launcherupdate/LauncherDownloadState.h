@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "workflow/IMainWindow.h"
+#include "shell/html/IMainWindow.h"
 #include "workflow/SingleState.h"
 #include "workflow/launcherupdate/LauncherDownloadFilesFunctor.h"
 #include "workflow/launcherupdate/LauncherDownloadTorrentFunctor.h"

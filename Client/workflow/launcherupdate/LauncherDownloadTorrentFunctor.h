@@ -7,7 +7,7 @@
 
 #include "engine/servers/HttpLauncherClient.h"
 #include "shell/AppParams.h"
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/ServerRequestStep.h"
 #include "workflow/StateIds.h"
 #include "workflow/launcherupdate/LauncherDownloadView.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The self-update at the root's main-flow key: all its work happens in command 25; it
 // then only keeps its functor and takes no command.
+#include "shell/html/IState.h"
 #include "workflow/FeatureFactories.h"
-#include "workflow/IState.h"
 #include "workflow/launcherupdate/LauncherUpdateFunctor.h"
 
 class LauncherUpdateState final : public IState {

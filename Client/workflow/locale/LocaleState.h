@@ -1,6 +1,6 @@
 #pragma once
 // The locale feature's state: it takes the page's save command (100) only.
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/PageCommands.h"
 #include "workflow/locale/LocaleFunctor.h"
 

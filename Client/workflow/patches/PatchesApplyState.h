@@ -1,7 +1,7 @@
 #pragma once
 // The patch-apply step: it holds its functor and takes no page command; nothing takes
 // a result from it.
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/patches/IPatchesApplyFunctor.h"
 
 class PatchesApplyState final : public IState {

@@ -1,7 +1,7 @@
 #pragma once
 // The patch-download step: it holds its functor and takes no page command. The
 // container finds it by its id to hand its plan to the patch apply.
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/StateIds.h"
 #include "workflow/patches/IPatchesDownloadFunctor.h"
 

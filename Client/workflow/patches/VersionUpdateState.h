@@ -6,7 +6,7 @@
 // the current one.
 #include <functional>
 
-#include "workflow/IMainWindow.h"
+#include "shell/html/IMainWindow.h"
 #include "workflow/SingleState.h"
 #include "workflow/checks/ICheckAttributesFunctor.h"
 #include "workflow/checks/IInitialCheckFunctor.h"

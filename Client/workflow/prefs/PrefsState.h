@@ -1,7 +1,7 @@
 #pragma once
 // The preferences' state: reset (201), apply (202) and the full version's background
 // download switch (5000).
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/prefs/PrefsFunctor.h"
 
 class PrefsState final : public IState {

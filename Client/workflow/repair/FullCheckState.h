@@ -1,6 +1,6 @@
 #pragma once
 // The full-check step: it holds its functor and takes no page command.
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/StateIds.h"
 #include "workflow/repair/IFullCheckFunctor.h"
 

@@ -2,8 +2,8 @@
 // The full check's page events ("FullCheck." module).
 #include <cstdint>
 
+#include "engine/checks/Rip.h"
 #include "workflow/IView.h"
-#include "workflow/repair/Rip.h"
 
 class FullCheckView final : public IView {
 public:

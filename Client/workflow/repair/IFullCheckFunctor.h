@@ -2,7 +2,7 @@
 // What the version-repair container needs of a full check: start it, and afterwards
 // take the damaged files it found.
 #include "base/runtime/RefCounter.h"
-#include "workflow/repair/Rip.h"
+#include "engine/checks/Rip.h"
 
 class IFullCheckFunctor : public RefCounter {
 public:

@@ -3,7 +3,7 @@
 // downloaded files.
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
-#include "workflow/repair/RipPatch.h"
+#include "engine/checks/RipPatch.h"
 
 class IRipDownloadFunctor : public RefCounter {
 public:

@@ -2,7 +2,7 @@
 // The repair step: it holds its functor and takes the answers to the locked-file
 // question, also when none is pending (they change nothing then). No later step looks
 // it up.
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/PageCommands.h"
 #include "workflow/repair/IRepairFunctor.h"
 

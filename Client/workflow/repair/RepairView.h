@@ -2,8 +2,8 @@
 // The repair's page events ("Repair." module).
 #include <cstdint>
 
+#include "engine/checks/Rip.h"
 #include "workflow/IView.h"
-#include "workflow/repair/Rip.h"
 
 class RepairView final : public IView {
 public:

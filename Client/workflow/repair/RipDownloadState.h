@@ -1,7 +1,7 @@
 #pragma once
 // The repair-download step: it holds its functor and takes no page command. The
 // repair finds it by its id to take the downloaded files.
-#include "workflow/IState.h"
+#include "shell/html/IState.h"
 #include "workflow/StateIds.h"
 #include "workflow/repair/IRipDownloadFunctor.h"
 

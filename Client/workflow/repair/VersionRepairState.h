@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine/servers/RipPatchInfo.h"
-#include "workflow/IMainWindow.h"
+#include "shell/html/IMainWindow.h"
 #include "workflow/SingleState.h"
 #include "workflow/repair/IFullCheckFunctor.h"
 #include "workflow/repair/IRepairFunctor.h"

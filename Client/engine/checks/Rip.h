@@ -1,10 +1,11 @@
 #pragma once
 // The list of damaged files that the full check finds and the repair consumes. Entries
 // are appended in check order and never removed; the repair rewrites their codes.
-// Header-only, so that the engine's worker can build one without linking the workflow.
+// It lives beside the two workers that build and consume it; the workflow's repair
+// road, above them, only carries it from one step to the next.
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/Vector.h"
-#include "workflow/repair/RipEntry.h"
+#include "engine/checks/RipEntry.h"
 
 class Rip final : public RefCounter {
 public:

@@ -3,7 +3,7 @@
 // same relative paths. Not changed after construction.
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
-#include "workflow/repair/Rip.h"
+#include "engine/checks/Rip.h"
 
 class RipPatch final : public RefCounter {
 public:

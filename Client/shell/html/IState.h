@@ -1,6 +1,8 @@
 #pragma once
 // A state of the launcher's workflow: it decides which page commands it takes. States
-// form a tree under MainState; a parent owns its children by strong references.
+// form a tree under MainState; a parent owns its children by strong references. The
+// main window owns the root and hands it the page's commands, hence its home here,
+// below the workflow that implements it.
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the workflow needs of the launcher's main window: page events, the end of the
 // dialog, the window's timers and its dialogs. The window outlives every state and view.
+// HTMLViewer implements it; the workflow above reaches the window only through it.
 #include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
 #include "platform/TimerHost.h"
