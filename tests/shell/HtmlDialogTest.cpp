@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,7 @@
 #include "shell/LauncherApp.h"
 #include "shell/html/DesktopStartupSteps.h"
 #include "shell/html/HtmlDialog.h"
-#include "shell/resources/StringIds.h"
-#include "shell/resources/StringTable.h"
+#include "support/FileBytes.h"
 #include "support/JsonStrings.h"
 #include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
@@ -195,6 +195,14 @@ TEST_F(HtmlDialogTest, HandshakeWithoutAnswerEndsWithOneWhenTheWaitRunsOut) {
     }
 }
 
+// The text of one entry as the string table's source file spells it.
+std::string TableFileEntry(const std::string& number) {
+    std::istringstream table(ReadWholeFile(LAUNCHER_TEST_DATA "/../Client/resources/StringTable.tsv"));
+    for (std::string line; std::getline(table, line);)
+        if (line.starts_with(number + "\t")) return line.substr(number.size() + 1);
+    return std::string();
+}
+
 // The program's start: a page that does not answer "AppReady" within the bound ends the
 // main window, and the program then shows message 151; a page that answers and closes
 // the window ends it without a word.
@@ -215,9 +223,9 @@ TEST_F(HtmlDialogTest, AnUnansweredStartHandshakeEndsTheMainWindowWithMessage151
     DesktopStartupSteps steps(toolkit, &timers, {});
     LauncherApp app(steps, processes);
     RefPtr<AppParams> params(new AppParams);
-    const std::pair<std::string, std::string> message151("Launcher.exe",
-                                                         StrUtil::ToNarrow(LoadResString(StringId::PageNeverReady)).Std());
-    ASSERT_FALSE(message151.second.empty());
+    // Read from the table's own file, so that a constant naming another entry fails here.
+    const std::pair<std::string, std::string> message151("Launcher.exe", TableFileEntry("151"));
+    ASSERT_TRUE(message151.second.starts_with("Внимание!")) << message151.second;
     for (auto answer : {ScriptedPage::Answer::InCall, ScriptedPage::Answer::Never, ScriptedPage::Answer::NoMessageProc}) {
         SCOPED_TRACE(static_cast<int>(answer));
         page->answer = answer;
