@@ -12,7 +12,10 @@ namespace TorrentEngine {
 
 // The host of a seed URL: after "://" (or a colon and two backslashes; else from the
 // start) up to the first '/' or '\', without a port and without the brackets of an
-// IPv6 address. Empty when nothing is left.
+// IPv6 address. Empty when nothing is left. The port and the brackets go because the
+// name resolver takes neither ("host:8080" and "[::1]" resolve to nothing): a seed
+// server named with its port, or by an IPv6 address, would otherwise be left out of
+// the filter without a word.
 std::string SeedHost(const std::string& url);
 
 // base, with each IPv4 and IPv6 address that each seed URL's host resolves to admitted

@@ -47,6 +47,9 @@ lt::session_params MakeSessionParams(const TorrentSessionConfig& config) {
     pack.set_bool(lt::settings_pack::enable_outgoing_utp, config.utp);
     pack.set_bool(lt::settings_pack::enable_incoming_utp, config.utp);
 
+    // No half-open connection limit is set: libtorrent 2.0 has none to set (only a
+    // deprecated setting name is left of it). Its outgoing connection attempts are
+    // paced by connection_speed instead, kept at libtorrent's default.
     pack.set_int(lt::settings_pack::download_rate_limit, 0);  // unlimited
     pack.set_int(lt::settings_pack::upload_rate_limit, 0);
 

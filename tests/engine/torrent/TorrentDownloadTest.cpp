@@ -340,6 +340,34 @@ TEST_F(SwarmDownload, AFilteredPeerIsNeverConnectedWhileTheSeedServersStayAdmitt
     EXPECT_TRUE(seedSide.empty());
 }
 
+// The filter that a session installs admits its seed servers, however a URL names them
+// (with a port, as a bracketed IPv6 address, by name), and refuses nobody: it only adds
+// to libtorrent's own, which admits every address, since the swarm's peers are other
+// players anywhere. Read back through libtorrent, and shown by the seed peer (127.0.0.2,
+// no seed server) serving the torrent while the seed servers lie dead.
+TEST_F(SwarmDownload, TheSessionsFilterAdmitsItsSeedServersAndRefusesNoPeer) {
+    TorrentSessionConfig config = LoopbackSessionConfig();
+    for (const char* url : {"http://127.0.0.1:1/seed/", "http://[::1]:1/seed/", "http://localhost:1/seed/"})
+        config.seedUrls.PushBack(String(url));
+    session = TorrentSession::Create(config, Wide(folder.Path()), 0);
+    ASSERT_TRUE(session);
+    const lt::ip_filter filter = session->Engine().get_ip_filter();
+    for (const char* address : {"127.0.0.1", "::1", "127.0.0.2", "127.0.0.3", "192.0.2.7", "2001:db8::7"})
+        EXPECT_EQ(filter.access(lt::make_address(address)), 0u) << address;
+    const auto [ranges4, ranges6] = filter.export_filter();
+    for (const auto& range : ranges4) EXPECT_EQ(range.flags, 0u) << range.first.to_string();
+    for (const auto& range : ranges6) EXPECT_EQ(range.flags, 0u) << range.first.to_string();
+
+    RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles());
+    ASSERT_TRUE(torrent);
+    RefPtr<Events> events = Events::Of(*torrent);
+    RefPtr<PeerEvents> peers = PeerEvents::Of(*torrent);
+    Start(*torrent);
+    ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }));
+    EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
+    EXPECT_TRUE(PeerEvents::AnyFrom(peers->connected, "127.0.0.2"));
+}
+
 // An independent BitTorrent implementation as the only seed, found through the tracker.
 TEST_F(SwarmDownload, FromAria2cAsTheOnlySeed) {
     if (Aria2Seed::Executable().empty()) SKIP_UNLESS_REQUIRED("aria2c is not installed");
