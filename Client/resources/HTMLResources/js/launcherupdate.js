@@ -9,6 +9,7 @@ var LauncherUpdate = (function () {
     var retryCommand = null;
     var retryArgument;
     var removedDownload = false;
+    var downloading = false;  // from the torrent's fetch to the files' end
 
     function element(id) { return document.getElementById(id); }
 
@@ -29,11 +30,12 @@ var LauncherUpdate = (function () {
 
     function showFiles(paths) { Texts.list(element("launcherUpdateFiles"), paths); }
 
-    function showError(prefix, code) {
-        var key = Texts.coded(prefix, code);
+    // The launcher download stopped: the reason, and the download offered again.
+    function stopped(key, code) {
+        downloading = false;
         busy(false);
-        show(key, 2700);
-        element("launcherUpdateCode").textContent = "(" + code + ")";
+        show(code === undefined ? key : Texts.coded(key, code), 2700);
+        if (code !== undefined) element("launcherUpdateCode").textContent = "(" + code + ")";
     }
 
     document.addEventListener("DOMContentLoaded", function () {
@@ -92,20 +94,26 @@ var LauncherUpdate = (function () {
         OnStartTorrentDownload: function () {
             busy(true);
             show("launcherupdate.fetching");
+            downloading = true;
         },
         OnFinishTorrentDownload: function () { App.send(2701); },
         // The download panel shows the files' download; this panel steps aside for it.
         OnStartFilesDownload: function () { element("launcherUpdate").hidden = true; },
-        OnFinishFilesDownload: function () { App.send(2702, mode); },
-        OnServerError: function (code) { showError("launcherupdate.network.", code); },
-        OnLogicError: function (code) { showError("launcherupdate.server.", code); },
-        OnTorrentError: function () {
-            busy(false);
-            show("launcherupdate.torrent", 2700);
+        OnFinishFilesDownload: function () {
+            downloading = false;
+            App.send(2702, mode);
         },
-        OnDownloadCompleteTimeout: function () {
-            busy(false);
-            show("launcherupdate.stuck", 2700);
+        OnServerError: function (code) { stopped("launcherupdate.network.", code); },
+        OnLogicError: function (code) { stopped("launcherupdate.server.", code); },
+        OnTorrentError: function () { stopped("launcherupdate.torrent"); },
+        OnDownloadCompleteTimeout: function () { stopped("launcherupdate.stuck"); }
+    });
+
+    // A full disk is told by the shared event of every download; while the launcher
+    // downloads it is this download's. Starting again removes what it left.
+    App.module("Launcher", {
+        OnDiskSpaceError: function () {
+            if (downloading) stopped("launcherupdate.diskspace");
         }
     });
 
