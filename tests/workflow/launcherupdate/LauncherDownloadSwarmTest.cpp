@@ -78,6 +78,13 @@ protected:
 
     bool Command(int code, const char16_t* argument = u"") { return state->OnCommand(code, WideString(argument)); }
 
+    // 2700, and the fetch's timer ticked until the torrent is saved.
+    void FetchTheTorrent() {
+        ASSERT_TRUE(Command(PageCommand::NewLauncher));
+        ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"LauncherDownload.OnFinishTorrentDownload"); },
+                              std::chrono::seconds(20), 10));
+    }
+
     // The launcher downloads' folders in the temporary folder of the downloads.
     std::vector<std::string> Downloads() const {
         std::vector<FolderEntry> entries;
@@ -172,9 +179,7 @@ TEST_F(LauncherDownloadOnSwarm, EachAttemptRemovesTheLastFolderAndOnlyAStartedLa
         for (int attempt = 1; attempt <= 2; ++attempt) {
             SCOPED_TRACE("attempt " + std::to_string(attempt));
             window.events.clear();
-            ASSERT_TRUE(Command(PageCommand::NewLauncher));
-            ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"LauncherDownload.OnFinishTorrentDownload"); },
-                                  std::chrono::seconds(20), 10));
+            ASSERT_NO_FATAL_FAILURE(FetchTheTorrent());
             const std::vector<std::string> folders = Downloads();
             ASSERT_EQ(folders.size(), 1u);
             EXPECT_NE(folders[0], last);
@@ -205,9 +210,7 @@ TEST_F(LauncherDownloadOnSwarm, AFullTemporaryFolderIsToldAndNoAttemptLeavesItsF
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         window.events.clear();
-        ASSERT_TRUE(Command(PageCommand::NewLauncher));
-        ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"LauncherDownload.OnFinishTorrentDownload"); },
-                              std::chrono::seconds(20), 10));
+        ASSERT_NO_FATAL_FAILURE(FetchTheTorrent());
         EXPECT_EQ(Downloads().size(), 1u);
         ASSERT_TRUE(Command(PageCommand::DownloadLauncher));
         ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"Launcher.OnDiskSpaceError"); }));
