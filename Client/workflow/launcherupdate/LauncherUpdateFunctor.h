@@ -2,8 +2,9 @@
 // The self-update: a launcher started from its download folder with "/update" or
 // "/reinstall" copies its own files into the installation's bin folder and the new
 // version file into Profiles; with "/reinstall" it then empties the installation but
-// for what it installed, the update server's address, the player's data and the mods. Started with "/droptemp" from the installed
-// copy, it deletes the download folder it was restarted from.
+// for what it installed, the update server's address, the player's data and the mods.
+// Started with "/droptemp" from the installed copy, it deletes the download folder it
+// was restarted from.
 #include <string>
 #include <vector>
 
