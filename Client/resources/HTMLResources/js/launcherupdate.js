@@ -30,12 +30,12 @@ var LauncherUpdate = (function () {
 
     function showFiles(paths) { Texts.list(element("launcherUpdateFiles"), paths); }
 
-    // The launcher download stopped: the reason, and the download offered again.
-    function stopped(key, code) {
+    function showError(prefix, code) {
+        var key = Texts.coded(prefix, code);
         downloading = false;
         busy(false);
-        show(code === undefined ? key : Texts.coded(key, code), 2700);
-        if (code !== undefined) element("launcherUpdateCode").textContent = "(" + code + ")";
+        show(key, 2700);
+        element("launcherUpdateCode").textContent = "(" + code + ")";
     }
 
     document.addEventListener("DOMContentLoaded", function () {
@@ -103,17 +103,29 @@ var LauncherUpdate = (function () {
             downloading = false;
             App.send(2702, mode);
         },
-        OnServerError: function (code) { stopped("launcherupdate.network.", code); },
-        OnLogicError: function (code) { stopped("launcherupdate.server.", code); },
-        OnTorrentError: function () { stopped("launcherupdate.torrent"); },
-        OnDownloadCompleteTimeout: function () { stopped("launcherupdate.stuck"); }
+        OnServerError: function (code) { showError("launcherupdate.network.", code); },
+        OnLogicError: function (code) { showError("launcherupdate.server.", code); },
+        OnTorrentError: function () {
+            downloading = false;
+            busy(false);
+            show("launcherupdate.torrent", 2700);
+        },
+        OnDownloadCompleteTimeout: function () {
+            downloading = false;
+            busy(false);
+            show("launcherupdate.stuck", 2700);
+        }
     });
 
     // A full disk is told by the shared event of every download; while the launcher
-    // downloads it is this download's. Starting again removes what it left.
+    // downloads it is this download's: it stopped, and starting again (2700) removes
+    // what it left.
     App.module("Launcher", {
         OnDiskSpaceError: function () {
-            if (downloading) stopped("launcherupdate.diskspace");
+            if (!downloading) return;
+            downloading = false;
+            busy(false);
+            show("launcherupdate.diskspace", 2700);
         }
     });
 
