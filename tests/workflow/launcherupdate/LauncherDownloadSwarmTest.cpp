@@ -97,13 +97,13 @@ protected:
 
     GameTree tree;
     TempDir temp;
+    std::string downloads = temp.Path();  // where the downloads' folders are made
+    std::string ownPath = "/games/Brennic Online/bin/Launcher.exe";
     LoopbackSwarm swarm;
     ManualTimerHost timers;
     RecordingWindow window{&timers};
-    RefPtr<LauncherDownloadState> state;
+    RefPtr<LauncherDownloadState> state;  // its end asks for ownPath: it goes first
     std::string recorder;
-    std::string downloads = temp.Path();  // where the downloads' folders are made
-    std::string ownPath = "/games/Brennic Online/bin/Launcher.exe";
 };
 
 TEST_F(LauncherDownloadOnSwarm, FetchesDownloadsAndStartsTheNewLauncher) {
