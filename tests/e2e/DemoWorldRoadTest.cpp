@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -65,15 +66,22 @@ protected:
             problem = "no Xvfb";
             return;
         }
-        if (!RunTool({LAUNCHER_SOURCE_DIR "/tools/demo-world/demo-world", "prepare", LAUNCHER_BUILD_DIR, world.Path()},
-                     180000)) {
+        std::vector<std::string> prepare = {FindExecutableInPath("env")};
+        for (const std::string& setting : WorldSettings()) prepare.push_back(setting);
+        prepare.insert(prepare.end(),
+                       {LAUNCHER_SOURCE_DIR "/tools/demo-world/demo-world", "prepare", LAUNCHER_BUILD_DIR, world.Path()});
+        if (!RunTool(prepare, 180000)) {
             problem = "demo-world prepare failed";
             return;
         }
         // The world's launcher inherits this environment, the page driver's among it.
         PrepareLauncherEnvironment(world.Path(), xvfb.Display());
         EnvironmentBlock environment = EnvironmentBlock::Inherited();
-        for (const std::string& entry : PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, world / "driver.sock")) {
+        std::vector<std::string> entries = PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, world / "driver.sock");
+        // The launcher's temporary folder (a launcher download's) is the world's own.
+        fs::create_directories(world / "tmp");
+        entries.push_back("TMPDIR=" + world / "tmp");
+        for (const std::string& entry : entries) {
             const std::size_t equals = entry.find('=');
             environment.Set(entry.substr(0, equals), entry.substr(equals + 1));
         }
@@ -105,6 +113,9 @@ protected:
         }
         if (display) XCloseDisplay(display);
     }
+
+    // "NAME=value" settings of the world's preparation (demo-world's environment).
+    virtual std::vector<std::string> WorldSettings() const { return {}; }
 
     std::string Game(const std::string& relative) const { return world / ("game/" + relative); }
     std::string Log() const { return ReadAll(Game("Personal/Logs/Launcher.log")); }
@@ -186,6 +197,80 @@ TEST_F(DemoWorldRoad, UpdatesToTheAnnouncedVersionRepairsAndPlays) {
     EXPECT_EQ(run.WaitForExit(kStepMs, &code), WaitResult::Exited);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Log().find("script error"), std::string::npos) << Log();
+}
+
+// The same world with the server announcing a launcher version that the installed one
+// is not (DEMO_LAUNCHER_VERSION): once the game stands at 1.0.2 the page offers the new
+// launcher, whose whole road the player walks.
+class DemoWorldLauncherRoad : public DemoWorldRoad {
+protected:
+    std::vector<std::string> WorldSettings() const override { return {"DEMO_LAUNCHER_VERSION=1.0.2-launcher"}; }
+
+    // The launcher downloads under the world's temporary folder.
+    std::vector<std::string> LauncherDownloads() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(world / "tmp"))
+            if (entry.path().filename().string().rfind("LAU", 0) == 0) found.push_back(entry.path().string());
+        return found;
+    }
+};
+
+TEST_F(DemoWorldLauncherRoad, TheAnnouncedLauncherIsDownloadedInstalledAndItsDownloadRemoved) {
+    if (!problem.empty()) SKIP_UNLESS_REQUIRED(problem);
+
+    // The road to 1.0.2 as the demo walks it; the launcher is asked about only then.
+    ASSERT_TRUE(driver.WaitUntil("document.readyState === 'complete'", kStartMs)) << Diagnosis();
+    ASSERT_TRUE(driver.WaitForShown("patchInstall", kDownloadMs)) << Diagnosis();
+    ASSERT_TRUE(driver.Click("patchInstall")) << Diagnosis();
+    ASSERT_TRUE(driver.WaitForShown("launcherUpdateDownload", kDownloadMs)) << Diagnosis();
+    EXPECT_TRUE(driver.WaitUntil("document.getElementById('installedVersion').innerText.trim() === '1.0.2'", kStepMs))
+        << Diagnosis();
+    Photograph("launcher-needed");
+    const std::string packs = ReadAll(Game("data/Packs/Common.pak"));
+    struct stat before {};
+    ASSERT_EQ(::stat(Game("bin/Launcher.exe").c_str(), &before), 0);
+
+    // 2700, 2701 and 2702 "1": the old launcher fetches the torrent, downloads the new
+    // launcher and starts it to update itself.
+    ASSERT_TRUE(driver.Click("launcherUpdateDownload")) << Diagnosis();
+    ASSERT_TRUE(WaitForText(Game("Personal/Logs/Launcher.log"), "page command 2702", kDownloadMs)) << Diagnosis();
+    const std::string log = Log();
+    const std::size_t fetch = log.rfind("page command 2700");
+    const std::size_t files = log.rfind("page command 2701");
+    ASSERT_NE(fetch, std::string::npos) << log;
+    EXPECT_TRUE(files != std::string::npos && fetch < files && files < log.rfind("page command 2702")) << log;
+
+    // /update and 25: the new launcher installs itself and its version file, leaving the
+    // game as it is ("LauncherUpdate.OnUpdated"); 26 restarts the installed copy with
+    // /droptemp and the download folder, whose 25 removes the download.
+    ASSERT_TRUE(WaitForText(Game("Personal/Logs/Launcher.log"), "page event LauncherUpdate.OnDeleteTempDir", kStepMs))
+        << Diagnosis();
+    EXPECT_TRUE(ReadAll(Game("Profiles/game.version")) == ReadAll(world / "site/Launcher/game.version"))
+        << "the launcher torrent's version file is not installed";
+    struct stat after {};
+    ASSERT_EQ(::stat(Game("bin/Launcher.exe").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the installed launcher was not replaced";
+    EXPECT_NE(after.st_mode & S_IXUSR, 0u);
+    EXPECT_TRUE(ReadAll(Game("bin/Launcher.exe")) == ReadAll(world / "site/Launcher/Launcher.exe"));
+    EXPECT_TRUE(ReadAll(Game("data/Packs/Common.pak")) == packs) << "an update keeps the game";
+    bool dropped = false;
+    for (pid_t pid : ProcessesWithArgument("-droptemp"))
+        for (pid_t installed : ProcessesOf(Game("bin/Launcher.exe"))) dropped = dropped || pid == installed;
+    EXPECT_TRUE(dropped) << "the installed launcher runs without -droptemp";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepMs);
+    while (!LauncherDownloads().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(LauncherDownloads().empty()) << "the download folder stays";
+    Photograph("launcher-updated");
+    EXPECT_EQ(Log().find("script error"), std::string::npos) << Log();
+
+    // The installed copy is the same program, so the server's launcher version is still
+    // not its own: it offers the download again, and the window's exit ends the world.
+    ASSERT_TRUE(driver.WaitForShown("launcherUpdateDownload", kStepMs)) << Diagnosis();
+    ASSERT_TRUE(driver.Click("exit")) << Diagnosis();
+    int code = -1;
+    EXPECT_EQ(run.WaitForExit(kStepMs, &code), WaitResult::Exited);
+    EXPECT_EQ(code, 0);
 }
 
 }  // namespace

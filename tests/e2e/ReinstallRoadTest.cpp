@@ -5,6 +5,8 @@
 //   the launcher downloads a new launcher from the server's "Launcher.torrent" and starts
 //   it in the reinstall mode, which empties the game folder but for Personal/ and
 //   data/mods/, installs itself and the new version file, and restarts installed;
+// - a temporary folder too full for the new launcher stops its download with "Try
+//   again", and no attempt leaves its folder behind;
 // - a damaged file of the running launcher offers the reinstall and the exit; one of the
 //   launcher's other files, met by the repair, offers the reinstall; Escape closes the
 //   question and nothing starts;
@@ -30,6 +32,7 @@
 #include "support/HubLinkFixtures.h"
 #include "support/ProcessScan.h"
 #include "support/RequiredEnvironment.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +77,20 @@ protected:
         ASSERT_TRUE(driver.Click("fullCheckRun")) << Diagnosis();
     }
 
+    // The server's history starts at the installed 1.0.0 and patches it to 1.0.1: 1.0.0
+    // is too old to patch. The launcher's torrent carries the version file of 1.0.1.
+    void PublishAVersionTooOldToPatch() {
+        const std::string installed = Snapshot("1.0.0");
+        const std::string next = Snapshot("1.0.1");
+        fs::remove(next + "/Profiles/game.version");
+        WriteWholeFile(next + "/data/Packs/world.pak", "the packs of version 1.0.1");
+        TempDir payload;
+        WriteWholeFile(payload / "1.0.0-1.0.1.patch", "a patch");
+        ASSERT_TRUE(WriteVersionFile(next, launcherTree + "/game.version", "1.0.1"));
+        ASSERT_TRUE(Publish({"--current", "1.0.1", "--tree", "1.0.0=" + installed, "--tree", "1.0.1=" + next,
+                             "--patch", "1.0.0,1.0.1," + payload.Path(), "--old-version", "1.0.0"}));
+    }
+
     // The page's button shown, clicked, and the question it asks shown.
     void AskReinstall(const std::string& button) {
         ASSERT_TRUE(driver.WaitForShown(button, kStepMs)) << Diagnosis();
@@ -92,19 +109,11 @@ TEST_F(ReinstallRoad, AVersionTooOldToPatchIsReinstalledKeepingPersonalAndModsWi
     WriteWholeFile(tree / "bin/Launcher.exe", build + "older build");
     ASSERT_EQ(::chmod((tree / "bin/Launcher.exe").c_str(), 0755), 0);
     ASSERT_TRUE(WriteVersionFile(tree.Root(), tree / "Profiles/game.version", "1.0.0"));
-    // The server's history starts at 1.0.0 and patches it to 1.0.1: 1.0.0 is too old.
-    const std::string installed = Snapshot("1.0.0");
-    const std::string next = Snapshot("1.0.1");
-    fs::remove(next + "/Profiles/game.version");
-    WriteWholeFile(next + "/data/Packs/world.pak", "the packs of version 1.0.1");
-    TempDir payload;
-    WriteWholeFile(payload / "1.0.0-1.0.1.patch", "a patch");
-    ASSERT_TRUE(WriteVersionFile(next, launcherTree + "/game.version", "1.0.1"));
+    ASSERT_NO_FATAL_FAILURE(PublishAVersionTooOldToPatch());
     std::string newVersionFile;
     ASSERT_TRUE(ReadWholeFile(launcherTree + "/game.version", newVersionFile));
-    ASSERT_TRUE(Publish({"--current", "1.0.1", "--tree", "1.0.0=" + installed, "--tree", "1.0.1=" + next, "--patch",
-                         "1.0.0,1.0.1," + payload.Path(), "--old-version", "1.0.0"}));
     TempDir downloads;
+    const std::string address = ReadAll(tree / "Profiles/Launcher.cfg");
     ASSERT_TRUE(StartTheLauncher({"TMPDIR=" + downloads.Path()}));
 
     // The update road says that the version is too old and offers the reinstall; the
@@ -129,6 +138,11 @@ TEST_F(ReinstallRoad, AVersionTooOldToPatchIsReinstalledKeepingPersonalAndModsWi
     ASSERT_TRUE(WaitForText(LogPath(), "page event LauncherUpdate.OnDeleteTempDir", 60000)) << Diagnosis();
     EXPECT_TRUE(WaitUntil([&] { return !HasLauncherFolder(downloads.Path()); }, kStepMs)) << "the download stays";
     EXPECT_TRUE(driver.WaitForShown("fullCheckRun", kStepMs)) << Diagnosis();
+    // The installation keeps its update server's address, and the reinstalled launcher
+    // asks that server: the game stands at its version.
+    EXPECT_EQ(ReadAll(tree / "Profiles/Launcher.cfg"), address);
+    EXPECT_TRUE(WaitForText(LogPath(), "page event Patching.OnResponse", kPageMs)) << Diagnosis();
+    EXPECT_EQ(Log().find("page event Patching.OnServerError"), std::string::npos) << Log();
     Photograph("reinstalled");
 
     // Personal/ and data/mods/ are as they were; the rest of the game is gone; the new
@@ -151,6 +165,54 @@ TEST_F(ReinstallRoad, AVersionTooOldToPatchIsReinstalledKeepingPersonalAndModsWi
     // The installed launcher keeps running as any launcher would: end it.
     for (pid_t pid : ProcessesOf(tree / "bin/Launcher.exe")) ::kill(pid, SIGKILL);
     EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(tree / "bin/Launcher.exe").empty(); }, 10000));
+}
+
+// A temporary folder too full for the new launcher (a small disk as $TMPDIR): the page
+// says so and offers "Try again"; a new attempt first removes what the last one left,
+// the window's exit removes the rest, and the game is as it was.
+TEST_F(ReinstallRoad, AFullTemporaryFolderIsToldWithTryAgainAndNoAttemptLeavesItsFolder) {
+    if (!problem.empty()) SKIP_UNLESS_REQUIRED(problem);
+    ASSERT_NO_FATAL_FAILURE(PublishAVersionTooOldToPatch());
+    // Room for the launcher's torrent, none for the launcher.
+    const std::string temporary = work / "small-tmp";
+    SmallDisk disk(temporary, 256);
+    if (!disk.Mounted()) SKIP_UNLESS_REQUIRED("a small disk needs root and a mount namespace");
+    const auto downloads = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(temporary)) count += entry.is_directory() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(StartTheLauncher({"TMPDIR=" + temporary}));
+    ASSERT_TRUE(WaitForText(LogPath(), "page event Patching.OnAnswer", kPageMs)) << Diagnosis();
+    AskReinstall("roadReinstall");
+    ASSERT_TRUE(driver.Click("reinstallYes")) << Diagnosis();
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        // The files' download of this attempt has begun (2701) and hits the full disk.
+        ASSERT_TRUE(WaitForText(LogPath(), "page command 2701", 60000, attempt)) << Diagnosis();
+        const std::string events = "page event Launcher.OnDiskSpaceError";
+        int before = 0;
+        for (std::size_t at = Log().find(events); at != std::string::npos; at = Log().find(events, at + 1)) ++before;
+        ASSERT_TRUE(WaitForText(LogPath(), events, 60000, before + 1)) << Diagnosis();
+        ASSERT_TRUE(WaitForTextKey("launcherUpdateStatus", "launcherupdate.diskspace")) << Diagnosis();
+        ASSERT_TRUE(driver.WaitForShown("launcherUpdateRetry", kStepMs)) << Diagnosis();
+        EXPECT_EQ(downloads(), 1u) << "the attempts' folders pile up";
+        if (attempt == 2) break;
+        Photograph("launcher-diskfull");
+        ASSERT_TRUE(ClickSelector("[data-locale=ru]")) << Diagnosis();
+        ASSERT_TRUE(driver.WaitUntil("Texts.locale() === 'ru'", kStepMs)) << Diagnosis();
+        Photograph("launcher-diskfull-ru");
+        ASSERT_TRUE(ClickSelector("[data-locale=en]")) << Diagnosis();
+        ASSERT_TRUE(driver.WaitUntil("Texts.locale() === 'en'", kStepMs)) << Diagnosis();
+        ASSERT_TRUE(driver.Click("launcherUpdateRetry")) << Diagnosis();
+    }
+
+    ExitTheLauncher();
+    EXPECT_EQ(downloads(), 0u) << "the last attempt's folder stays";
+    EXPECT_EQ(ReadAll(tree / "data/Packs/world.pak"), kPack);
+    EXPECT_EQ(Log().find("page command 2702"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("script error"), std::string::npos) << Log();
 }
 
 TEST_F(ReinstallRoad, DamagedLauncherFilesOfferTheReinstallTheCheckAlsoTheExitAndEscapeClosesTheQuestion) {

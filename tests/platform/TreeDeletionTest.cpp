@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -80,8 +81,8 @@ protected:
 
 TEST_F(TreeDeletionTest, DeletesEverythingBelowButWhatLinksPointToAndWhatIsKept) {
     std::vector<std::string> asked;
-    const Posix::KeepFolder keep = [&](const std::string& path) {
-        asked.push_back(path);
+    const Posix::KeepEntry keep = [&](const std::string& path, bool folder) {
+        if (folder) asked.push_back(path);
         return path == tree + "/keep";
     };
     EXPECT_TRUE(Posix::DeleteTree(tree, keep));
@@ -103,6 +104,26 @@ TEST_F(TreeDeletionTest, DeletesEverythingBelowButWhatLinksPointToAndWhatIsKept)
     EXPECT_EQ(ReadWholeFile(root + "/sibling/canary"), "alive");
 }
 
+// Files are asked about too: a kept file stays, and so do the folders that lead to it.
+// Whether an entry is a folder is what the walk found, never what a link points to.
+TEST_F(TreeDeletionTest, KeptFilesStayWithTheFoldersAboveThem) {
+    std::vector<std::pair<std::string, bool>> asked;
+    const Posix::KeepEntry keep = [&](const std::string& path, bool folder) {
+        asked.emplace_back(path, folder);
+        return !folder && (path == tree + "/a/b/c/deep" || path == tree + "/to-canary");
+    };
+    EXPECT_TRUE(Posix::DeleteTree(tree, keep));
+    EXPECT_EQ(ReadWholeFile(tree + "/a/b/c/deep"), "x");
+    EXPECT_TRUE(ExistsAsName(tree + "/to-canary"));
+    for (const char* gone : {"/a/file", "/a/fifo", "/a/to-sibling", "/keep", "/top"})
+        EXPECT_FALSE(ExistsAsName(tree + gone)) << gone;
+    EXPECT_EQ(ReadWholeFile(root + "/sibling/canary"), "alive");
+    for (const char* link : {"/a/to-sibling", "/to-canary"}) {
+        const std::pair<std::string, bool> asFile(tree + link, false);
+        EXPECT_NE(std::find(asked.begin(), asked.end(), asFile), asked.end()) << link;
+    }
+}
+
 TEST_F(TreeDeletionTest, RefusesAPathThatIsNotCanonicalOrLeadsThroughALink) {
     for (const std::string& path : {tree + "/a/..", tree + "/./a", tree + "//a", tree + "/a/", std::string("T/a")}) {
         EXPECT_FALSE(Posix::DeleteTree(path)) << path;
@@ -120,7 +141,7 @@ TEST_F(TreeDeletionTest, RefusesAPathThatIsNotCanonicalOrLeadsThroughALink) {
 // player swaps the folder for a link to a folder of someone else's. The question whether
 // to keep a folder comes just before the walk opens it, the moment to swap it.
 TEST_F(TreeDeletionTest, AFolderSwappedForALinkMidWalkIsDeletedAsALink) {
-    const Posix::KeepFolder swap = [&](const std::string& path) {
+    const Posix::KeepEntry swap = [&](const std::string& path, bool) {
         for (const char* name : {"/a/b/c", "/keep"}) {
             if (path != tree + name) continue;
             const std::string away = root + "/moved-" + path.substr(path.rfind('/') + 1);

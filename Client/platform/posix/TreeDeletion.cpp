@@ -82,9 +82,9 @@ bool ListEntries(int folder, std::vector<Entry>& entries) {
 // spending a descriptor and a stack frame per level on it.
 constexpr int kMaxDepth = 128;
 
-bool DeleteEntry(int parent, const Entry& entry, const std::string& path, const KeepFolder& keep, int depth);
+bool DeleteEntry(int parent, const Entry& entry, const std::string& path, const KeepEntry& keep, int depth);
 
-bool EmptyFolder(int folder, const std::string& path, const KeepFolder& keep, int depth) {
+bool EmptyFolder(int folder, const std::string& path, const KeepEntry& keep, int depth) {
     if (depth > kMaxDepth) {
         errno = ELOOP;
         return false;
@@ -99,13 +99,14 @@ bool EmptyFolder(int folder, const std::string& path, const KeepFolder& keep, in
 
 // Deletes the entry of the open folder parent; whatever it has become since it was
 // listed, it is reached through parent only.
-bool DeleteEntry(int parent, const Entry& entry, const std::string& path, const KeepFolder& keep, int depth) {
+bool DeleteEntry(int parent, const Entry& entry, const std::string& path, const KeepEntry& keep, int depth) {
     const char* name = entry.name.c_str();
     if (!entry.folder) {
+        if (keep && keep(path, false)) return true;
         if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return true;
         if (errno != EISDIR) return false;  // else a folder took the name since the listing
     }
-    if (keep && keep(path)) return true;
+    if (keep && keep(path, true)) return true;
     UniqueFd folder(OpenFolderToEmpty(parent, name));
     if (!folder.Valid()) {
         if (errno == ENOENT) return true;
@@ -151,7 +152,7 @@ std::string CanonicalChild(const std::string& folder, const std::string& name) {
     return resolved == "/" ? "/" + name : resolved + "/" + name;
 }
 
-bool DeleteTree(const std::string& path, const KeepFolder& keep) {
+bool DeleteTree(const std::string& path, const KeepEntry& keep) {
     if (!IsCanonicalAbsolutePath(path)) return false;
     const ParentFolder parent("/", std::string_view(path).substr(1), ParentFolder::Missing::Fail);
     if (parent.Error() != 0) {

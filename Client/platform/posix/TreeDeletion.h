@@ -26,17 +26,18 @@ std::string CanonicalChild(const std::string& folder, const std::string& name);
 // a link in the last name's place stays a name rather than being resolved.
 std::string CanonicalEntry(const std::string& path);
 
-// Asked for every folder of the tree, by its path spelled from the given one: true
-// keeps the folder with everything in it.
-using KeepFolder = std::function<bool(const std::string& path)>;
+// Asked for every entry of the tree, by its path spelled from the given one, and
+// whether it is a folder (a link is not): true keeps the file, or the folder with
+// everything in it.
+using KeepEntry = std::function<bool(const std::string& path, bool folder)>;
 
 // Deletes what is at path: a file or a link as the name itself, a folder with
-// everything in it except the folders keep asks to keep (a folder still holding one
+// everything in it except the entries keep asks to keep (a folder still holding one
 // stays). Folders are made owner-writable and searchable first, so that their entries
 // can go. Stops at the first entry that cannot be deleted and answers false then; false
 // also for a path that IsCanonicalAbsolutePath refuses, or that leads through a link.
 // A path that does not exist counts as deleted. A tree deeper than any the launcher
 // makes (128 levels) is left with errno ELOOP.
-bool DeleteTree(const std::string& path, const KeepFolder& keep = {});
+bool DeleteTree(const std::string& path, const KeepEntry& keep = {});
 
 }  // namespace Posix

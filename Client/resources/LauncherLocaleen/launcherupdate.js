@@ -9,6 +9,7 @@ Texts.define("en", {
     "launcherupdate.retry": "Try again",
     "launcherupdate.fetching": "Asking the update server for the new launcher",
     "launcherupdate.torrent": "The new launcher cannot be downloaded: its description is damaged or cannot be saved.",
+    "launcherupdate.diskspace": "There is no room for the new launcher in the temporary folder. Free some space on its disk and try again.",
     "launcherupdate.stuck": "The download of the new launcher does not finish.",
     "launcherupdate.network.3": "The connection to the update server broke off.",
     "launcherupdate.network.6": "The update server's address cannot be found.",

@@ -406,7 +406,9 @@ bool DownloadEngine::OnTorrentResumed() {
 }
 
 bool DownloadEngine::OnFileError() {
-    if (phase_ != Complete) phase_ = NoRoom;
+    if (phase_ == Complete) return true;
+    fileError_ = true;
+    phase_ = NoRoom;
     return true;
 }
 
@@ -429,6 +431,13 @@ void DownloadEngine::OnTorrentFinished(std::size_t index) {
             sink_->OnTorrentError();
             return;
         }
+    }
+    // libtorrent checks a piece from the bytes it holds, so a piece whose write failed
+    // (a full disk) may count as had while its file has a hole: after a file error a
+    // finish is no complete download, and the disk stays the reason.
+    if (fileError_) {
+        phase_ = NoRoom;
+        return;
     }
     if (sink_->OnAllFinished()) phase_ = Complete;
 }

@@ -193,6 +193,7 @@ private:
     std::shared_ptr<UiWakeup> wakeup_;
     int phase_ = Starting;
     int pausedCount_ = 0;
+    bool fileError_ = false;  // a file of the download failed to read or write
 
     std::int64_t lastDone_ = -1;      // the summed bytes done at the last change
     std::int64_t reportedDone_ = 0;   // the highest bytes done reported

@@ -3,9 +3,11 @@
 #include "base/runtime/StrUtil.h"
 #include "platform/process/ProcessInfo.h"
 #include "shell/AppParams.h"
+#include "shell/PathText.h"
 #include "workflow/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
+#include "workflow/launcherupdate/UpdateFolders.h"
 
 LauncherDownloadSteps LauncherDownloadSteps::Default() {
     LauncherDownloadSteps steps;
@@ -21,6 +23,8 @@ LauncherDownloadSteps LauncherDownloadSteps::Default() {
 
 LauncherDownloadState::LauncherDownloadState(IMainWindow* window, LauncherDownloadSteps steps)
     : window_(window), steps_(std::move(steps)), view_(new LauncherDownloadView(window)) {}
+
+LauncherDownloadState::~LauncherDownloadState() { EndDownload(); }
 
 bool LauncherDownloadState::OnCommand(int code, const WideString& argument) {
     if (SingleState::OnCommand(code, argument)) return true;
@@ -38,7 +42,7 @@ bool LauncherDownloadState::OnCommand(int code, const WideString& argument) {
 }
 
 bool LauncherDownloadState::StartTorrentFetch() {
-    SetStep(nullptr);
+    EndDownload();
     RefPtr<LauncherDownloadTorrentFunctor> functor =
         steps_.torrentFetch ? steps_.torrentFetch(view_.Get()) : RefPtr<LauncherDownloadTorrentFunctor>();
     if (!functor) return false;
@@ -50,13 +54,17 @@ bool LauncherDownloadState::StartFilesDownload() {
     WideString torrentPath;
     if (auto* fetch = static_cast<LauncherDownloadTorrentState*>(FindState(StateId::LauncherDownloadTorrent)))
         torrentPath = fetch->Functor()->GetResult();
-    SetStep(nullptr);
-    if (torrentPath.IsEmpty() || !steps_.filesDownload) return false;
+    if (torrentPath.IsEmpty() || !steps_.filesDownload) {
+        EndDownload();
+        return false;
+    }
+    SetStep(nullptr);  // the fetch hands its folder on to the files step
     RefPtr<LauncherDownloadFilesFunctor> functor = steps_.filesDownload(view_.Get(), torrentPath);
     if (!functor) {
         // No session on the download folder (it went away since the fetch): the page
         // hears of it instead of waiting for a download that never starts.
         view_->OnTorrentError();
+        DeleteDownloadFolder(torrentPath);
         return false;
     }
     SetStep(new LauncherDownloadFilesState(functor.Get()));
@@ -71,7 +79,25 @@ void LauncherDownloadState::RunDownloadedLauncher(const WideString& argument) {
         const std::optional<SpawnRequest> start = BuildDownloadedLauncherStart(
             ParseLauncherMode(argument), StrUtil::ToNarrow(files->Functor()->GetResult()).Std(),
             steps_.ownPath ? steps_.ownPath() : std::string(), params && params->uac, AuthKey());
-        if (start) StartDownloadedLauncher(*start);
+        launched_ = start && StartDownloadedLauncher(*start);
     }
     if (window_) window_->EndDialog(2);
+}
+
+void LauncherDownloadState::EndDownload() {
+    WideString torrentPath;
+    if (auto* fetch = static_cast<LauncherDownloadTorrentState*>(FindState(StateId::LauncherDownloadTorrent)))
+        torrentPath = fetch->Functor()->GetResult();
+    else if (auto* files = static_cast<LauncherDownloadFilesState*>(FindState(StateId::LauncherDownloadFiles)))
+        torrentPath = files->Functor()->GetResult();
+    // The step goes first: its torrent session, and with it every write into the
+    // folder, has ended before the folder is deleted.
+    SetStep(nullptr);
+    if (!torrentPath.IsEmpty() && !launched_) DeleteDownloadFolder(torrentPath);
+}
+
+void LauncherDownloadState::DeleteDownloadFolder(const WideString& torrentPath) const {
+    const std::string ownPath = steps_.ownPath ? steps_.ownPath() : std::string();
+    const WideString ownFolder = PathText::Parent(StrUtil::ToWide(String(ownPath.c_str())));
+    DeleteLauncherDownload(StrUtil::ToNarrow(PathText::Parent(torrentPath)).Std(), StrUtil::ToNarrow(ownFolder).Std());
 }

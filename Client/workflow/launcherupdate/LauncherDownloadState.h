@@ -2,7 +2,10 @@
 // The launcher download at the root's main-flow key: 2700 fetches the launcher's
 // torrent, 2701 downloads its files into the torrent's folder, 2702 starts the new
 // launcher there ("1": update, "2": reinstall) and closes the window, so that the new
-// one can take over. One view serves both steps, so their timers count on.
+// one can take over. One view serves both steps, so their timers count on. A download
+// that does not end in the new launcher's start leaves nothing behind: its folder goes
+// (through the checks of "/droptemp") when the download starts over or the container
+// ends.
 #include <functional>
 #include <string>
 
@@ -36,9 +39,15 @@ public:
     void RunDownloadedLauncher(const WideString& argument);
 
 private:
-    ~LauncherDownloadState() override = default;
+    ~LauncherDownloadState() override;
+
+    // Ends the current step and deletes the folder it downloaded into, unless the new
+    // launcher runs from there.
+    void EndDownload();
+    void DeleteDownloadFolder(const WideString& torrentPath) const;
 
     IMainWindow* window_;
     LauncherDownloadSteps steps_;
     RefPtr<LauncherDownloadView> view_;
+    bool launched_ = false;  // the new launcher was started from the download folder
 };

@@ -103,4 +103,9 @@ bool TestTree(const std::string& folder, std::vector<std::string>& locked) {
     return passed;
 }
 
-bool DeleteTree(const std::string& folder) { return Posix::DeleteTree(folder, IsProtectedFolder); }
+bool DeleteTree(const std::string& folder, const std::vector<std::string>& keptFiles) {
+    return Posix::DeleteTree(folder, [&](const std::string& path, bool isFolder) {
+        if (isFolder) return IsProtectedFolder(path);
+        return std::find(keptFiles.begin(), keptFiles.end(), path) != keptFiles.end();
+    });
+}

@@ -18,11 +18,12 @@ bool TestFile(const std::string& path, std::vector<std::string>& locked);
 // tested, so locked gathers all of them. A folder that cannot be listed counts as locked.
 bool TestTree(const std::string& folder, std::vector<std::string>& locked);
 
-// Deletes folder with everything in it except protected folders (a folder still
-// holding one stays), through the one safe walk (platform/posix/TreeDeletion.h): folder
-// must be absolute and canonical, and no link is followed. Stops at the first entry
-// that cannot be deleted; false then, and for a refused path.
-bool DeleteTree(const std::string& folder);
+// Deletes folder with everything in it except protected folders and the files named in
+// keptFiles (full paths spelled from folder); a folder still holding one of them stays.
+// Through the one safe walk (platform/posix/TreeDeletion.h): folder must be absolute
+// and canonical, and no link is followed. Stops at the first entry that cannot be
+// deleted; false then, and for a refused path.
+bool DeleteTree(const std::string& folder, const std::vector<std::string>& keptFiles = {});
 
 // The names in folder, sorted, without "." and ".."; directory tells for each whether
 // it is a real directory (not a link to one). False when the folder cannot be read.

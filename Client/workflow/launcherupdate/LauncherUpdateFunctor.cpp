@@ -1,6 +1,5 @@
 #include "workflow/launcherupdate/LauncherUpdateFunctor.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include "engine/gamedata/GameVersion5.h"
 #include "platform/posix/FileMove.h"
 #include "shell/AppParams.h"
+#include "shell/resources/StringIds.h"
+#include "shell/resources/StringTable.h"
 #include "workflow/VersionCompare.h"
 #include "workflow/launcherupdate/LauncherTree.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr char kVersionFileName[] = "game.version";
-
-bool MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) == 0) return true;
-    struct stat info {};
-    return errno == EEXIST && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
@@ -70,8 +65,7 @@ bool LauncherUpdateFunctor::Run() {
     if (!request_.update && !request_.reinstall) {
         if (request_.dropTemp) {
             view_->OnDeleteTempDir();
-            const std::string folder = CheckedDownloadFolder(request_.folder, request_.ownFolder);
-            if (!folder.empty()) DeleteTree(folder);
+            DeleteLauncherDownload(request_.folder, request_.ownFolder);
         }
         view_->OnNoNeedUpdate();
         return true;
@@ -101,13 +95,13 @@ LauncherUpdateFunctor::InstallResult LauncherUpdateFunctor::Install(bool reinsta
     // touched: the installation keeps its own.
     if (installation.empty() || !IsRegularFile(VersionSource()) || !VersionFileFits(installation, reinstall))
         return NotUpdated;
-    if (reinstall) {
-        if (!TestTree(installation, locked)) return LockedFiles;
-        if (!ClearInstallation(installation)) return NotUpdated;
-        locked.clear();
-    }
+    if (reinstall && !TestTree(installation, locked)) return LockedFiles;
     if (!TestTargets(installation, locked)) return LockedFiles;
+    // The new launcher is in place before anything else goes: whenever this run ends
+    // (a crash, a kill, a power cut), the game root holds a launcher that starts, and
+    // this download's launcher, started again, finishes the job.
     if (!MoveVersionFile(installation) || !CopyOwnFiles(installation)) return NotUpdated;
+    if (reinstall && !ClearInstallation(installation)) return NotUpdated;
     // Only now is the version file moved rather than copied: a new attempt after a
     // failed copy still finds it.
     ::unlink(VersionSource().c_str());
@@ -115,8 +109,11 @@ LauncherUpdateFunctor::InstallResult LauncherUpdateFunctor::Install(bool reinsta
 }
 
 bool LauncherUpdateFunctor::ClearInstallation(const std::string& installation) {
-    if (!DeleteTree(installation)) return false;
-    return MakeFolder(installation) && MakeFolder(installation + "/bin") && MakeFolder(installation + "/Profiles");
+    // What was just installed stays, and so does the installation's update-server
+    // address: without it the new launcher could not find its server.
+    std::vector<std::string> kept = InstalledTargets(installation);
+    kept.push_back(installation + "/" + StrUtil::ToNarrow(LoadResString(StringId::LauncherCfg)).Std());
+    return DeleteTree(installation, kept);
 }
 
 std::string LauncherUpdateFunctor::TargetOf(const std::string& installation, const std::string& name) const {
@@ -157,12 +154,27 @@ bool LauncherUpdateFunctor::MoveVersionFile(const std::string& installation) {
 }
 
 bool LauncherUpdateFunctor::CopyOwnFiles(const std::string& installation) {
-    std::vector<FolderEntry> entries;
-    if (!ListFolder(request_.ownFolder, entries)) return false;
-    for (const FolderEntry& entry : entries) {
-        const std::string source = request_.ownFolder + "/" + entry.name;
-        if (entry.directory || entry.name == kVersionFileName || !IsRegularFile(source)) continue;
-        if (!CopyOwnFile(source, TargetOf(installation, entry.name))) return false;
+    std::vector<std::string> names;
+    if (!OwnFiles(names)) return false;
+    for (const std::string& name : names) {
+        if (name == kVersionFileName) continue;
+        if (!CopyOwnFile(request_.ownFolder + "/" + name, TargetOf(installation, name))) return false;
     }
     return true;
+}
+
+bool LauncherUpdateFunctor::OwnFiles(std::vector<std::string>& names) const {
+    names.clear();
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(request_.ownFolder, entries)) return false;
+    for (const FolderEntry& entry : entries)
+        if (!entry.directory && IsRegularFile(request_.ownFolder + "/" + entry.name)) names.push_back(entry.name);
+    return true;
+}
+
+std::vector<std::string> LauncherUpdateFunctor::InstalledTargets(const std::string& installation) const {
+    std::vector<std::string> names, targets;
+    OwnFiles(names);
+    for (const std::string& name : names) targets.push_back(TargetOf(installation, name));
+    return targets;
 }

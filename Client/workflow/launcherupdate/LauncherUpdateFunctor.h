@@ -1,9 +1,10 @@
 #pragma once
 // The self-update: a launcher started from its download folder with "/update" or
 // "/reinstall" copies its own files into the installation's bin folder and the new
-// version file into Profiles; with "/reinstall" it first empties the installation but
-// for the player's data and the mods. Started with "/droptemp" from the installed
-// copy, it deletes the download folder it was restarted from.
+// version file into Profiles; with "/reinstall" it then empties the installation but
+// for what it installed, the update server's address, the player's data and the mods.
+// Started with "/droptemp" from the installed copy, it deletes the download folder it
+// was restarted from.
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ private:
     bool TestTargets(const std::string& installation, std::vector<std::string>& locked);
     bool MoveVersionFile(const std::string& installation);
     bool CopyOwnFiles(const std::string& installation);
+    // The names of the regular files beside the running launcher: what it installs.
+    bool OwnFiles(std::vector<std::string>& names) const;
+    // Where those files go in the installation, the version file among them.
+    std::vector<std::string> InstalledTargets(const std::string& installation) const;
     std::string VersionSource() const;
     // Whether the downloaded version file is signed and names the version expected.
     bool VersionFileFits(const std::string& installation, bool reinstall) const;

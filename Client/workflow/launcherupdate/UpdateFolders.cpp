@@ -6,6 +6,7 @@
 
 #include "base/io/Path.h"
 #include "shell/LauncherDownloadFolder.h"
+#include "workflow/launcherupdate/LauncherTree.h"
 
 namespace fs = std::filesystem;
 
@@ -64,4 +65,9 @@ std::string CheckedDownloadFolder(const std::string& path, const std::string& ow
     const std::string gameRoot = Canonical((ownFolder.empty() ? std::string(".") : ownFolder) + "/..");
     if (gameRoot.empty() || IsWithin(folder, gameRoot) || IsWithin(gameRoot, folder)) return std::string();
     return folder;
+}
+
+bool DeleteLauncherDownload(const std::string& path, const std::string& ownFolder) {
+    const std::string folder = CheckedDownloadFolder(path, ownFolder);
+    return !folder.empty() && DeleteTree(folder);
 }

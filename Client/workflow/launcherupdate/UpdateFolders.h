@@ -15,3 +15,7 @@ std::string CheckedInstallation(const std::string& path, const std::string& ownF
 // root, or is not a launcher download of this user (IsOwnLauncherDownload, for the
 // path as given and for the folder it resolves to).
 std::string CheckedDownloadFolder(const std::string& path, const std::string& ownFolder);
+
+// Deletes the download folder at path, as "/droptemp" does, when CheckedDownloadFolder
+// accepts it; false when it is refused or cannot be deleted whole.
+bool DeleteLauncherDownload(const std::string& path, const std::string& ownFolder);

@@ -260,6 +260,23 @@ TEST_F(EngineOverFakes, APauseWithoutRoomOrAFileErrorReportsTheDiskOnEveryTick) 
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
 }
 
+// A write that failed on the way (a full disk) may leave a hole in a piece that
+// libtorrent checked from memory and counts as had: the finish that follows is no
+// complete download, and the disk stays the reason.
+TEST_F(EngineOverFakes, AFileErrorBeforeTheFinishKeepsTheDownloadFromCompleting) {
+    StartEngine();
+    first->state = 5;
+    second->state = 5;
+    second->FileError.Fire();
+    first->Finished.Fire();
+    second->Finished.Fire();
+    EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
+    Tick(2);
+    EXPECT_EQ(sink.Count("all finished"), 0);
+    EXPECT_EQ(sink.Count("complete"), 0);
+    EXPECT_EQ(sink.Count("disk space"), 2);
+}
+
 TEST_F(EngineOverFakes, TheCompletionTimeOutComesOnceWhenEveryByteIsReportedButNoFinish) {
     first->SetDone(first->totalSize);
     second->SetDone(second->totalSize);

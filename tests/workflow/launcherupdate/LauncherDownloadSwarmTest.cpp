@@ -13,6 +13,8 @@
 #include "support/ArgvRecord.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
+#include "support/RequiredEnvironment.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 #include "support/torrents/LoopbackSwarm.h"
 #include "support/torrents/SessionDriver.h"
@@ -63,25 +65,44 @@ protected:
             RefPtr<HttpLauncherClient> client = HttpLauncherClient::Create(
                 address,
                 ServerDocuments{String("CurrentVersion.xdb"), String("PatchesHistory.xdb"), String("Launcher.torrent")});
-            return LauncherDownloadTorrentFunctor::Create(view, client.Get(), temp.Path());
+            return LauncherDownloadTorrentFunctor::Create(view, client.Get(), downloads);
         };
         steps.filesDownload = [](LauncherDownloadView* view, const WideString& torrentPath) {
             DownloadEngineOptions options;
             options.session = LoopbackSessionConfig();
             return LauncherDownloadFilesFunctor::Create(view, torrentPath, options);
         };
-        steps.ownPath = [] { return std::string("/games/Brennic Online/bin/Launcher.exe"); };
+        steps.ownPath = [this] { return ownPath; };
         return steps;
     }
 
     bool Command(int code, const char16_t* argument = u"") { return state->OnCommand(code, WideString(argument)); }
 
+    // 2700, and the fetch's timer ticked until the torrent is saved.
+    void FetchTheTorrent() {
+        ASSERT_TRUE(Command(PageCommand::NewLauncher));
+        ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"LauncherDownload.OnFinishTorrentDownload"); },
+                              std::chrono::seconds(20), 10));
+    }
+
+    // The launcher downloads' folders in the temporary folder of the downloads.
+    std::vector<std::string> Downloads() const {
+        std::vector<FolderEntry> entries;
+        ListFolder(downloads, entries);
+        std::vector<std::string> names;
+        for (const FolderEntry& entry : entries)
+            if (entry.directory && entry.name.rfind("LAU", 0) == 0) names.push_back(entry.name);
+        return names;
+    }
+
     GameTree tree;
     TempDir temp;
+    std::string downloads = temp.Path();  // where the downloads' folders are made
+    std::string ownPath = "/games/Brennic Online/bin/Launcher.exe";
     LoopbackSwarm swarm;
     ManualTimerHost timers;
     RecordingWindow window{&timers};
-    RefPtr<LauncherDownloadState> state;
+    RefPtr<LauncherDownloadState> state;  // its end asks for ownPath: it goes first
     std::string recorder;
 };
 
@@ -142,6 +163,61 @@ TEST_F(LauncherDownloadOnSwarm, ADownloadFolderGoneSinceTheFetchIsATorrentError)
     std::filesystem::remove_all(temp / entries[0].name);
     EXPECT_FALSE(Command(PageCommand::DownloadLauncher));
     EXPECT_EQ(window.Names().back(), u"LauncherDownload.OnTorrentError");
+}
+
+// A download that does not end in the new launcher's start leaves no folder behind:
+// each new attempt removes the folder of the last, and the end of the download's road
+// (the page goes elsewhere, the window closes) removes its own, unless the new launcher
+// runs from there.
+TEST_F(LauncherDownloadOnSwarm, EachAttemptRemovesTheLastFolderAndOnlyAStartedLauncherKeepsItsOwn) {
+    Publish();
+    ownPath = tree / "bin/Launcher.exe";
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start ? "the new launcher started" : "the road left");
+        state = new LauncherDownloadState(&window, Steps());
+        std::string last;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            window.events.clear();
+            ASSERT_NO_FATAL_FAILURE(FetchTheTorrent());
+            const std::vector<std::string> folders = Downloads();
+            ASSERT_EQ(folders.size(), 1u);
+            EXPECT_NE(folders[0], last);
+            last = folders[0];
+            ASSERT_TRUE(Command(PageCommand::DownloadLauncher));
+            ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"LauncherDownload.OnFinishFilesDownload"); }));
+        }
+        ArgvRecord record;
+        if (start) {
+            EXPECT_TRUE(Command(PageCommand::RunDownloadedLauncher, u"1"));
+            ASSERT_TRUE(WaitForArgvRecord(temp / "record", 10000, record));
+        }
+        state = nullptr;
+        EXPECT_EQ(Downloads(), start ? std::vector<std::string>{last} : std::vector<std::string>{});
+    }
+}
+
+// A temporary folder too full for the new launcher (a small disk): the page hears that
+// the disk is full, and a new attempt first removes what the failed one left, so the
+// attempts never pile up; the end of the road leaves the disk empty.
+TEST_F(LauncherDownloadOnSwarm, AFullTemporaryFolderIsToldAndNoAttemptLeavesItsFolder) {
+    SmallDisk disk(temp / "disk", 64);
+    if (!disk.Mounted()) SKIP_UNLESS_REQUIRED("a small disk needs root and a mount namespace");
+    downloads = temp / "disk";
+    ownPath = tree / "bin/Launcher.exe";
+    Publish();
+    state = new LauncherDownloadState(&window, Steps());
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        window.events.clear();
+        ASSERT_NO_FATAL_FAILURE(FetchTheTorrent());
+        EXPECT_EQ(Downloads().size(), 1u);
+        ASSERT_TRUE(Command(PageCommand::DownloadLauncher));
+        ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"Launcher.OnDiskSpaceError"); }));
+        EXPECT_FALSE(Saw(window, u"LauncherDownload.OnFinishFilesDownload"));
+    }
+    state = nullptr;
+    EXPECT_EQ(Downloads(), std::vector<std::string>{});
 }
 
 TEST(LauncherMode, OnlyWholeNumbersCount) {

@@ -20,6 +20,7 @@
 #include "platform/posix/FileMove.h"
 #include "platform/process/ProcessHandle.h"
 #include "platform/process/ProcessSpawn.h"
+#include "support/KillAtChange.h"
 #include "support/LinkBait.h"
 #include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
@@ -37,26 +38,30 @@ mode_t ModeOf(const std::string& path) {
 
 bool IsLink(const std::string& path) { return S_ISLNK(ModeOf(path)); }
 
+// The installation of the old launcher, and the download folder: the torrent, and its
+// one top folder with the new launcher, as the launcher download leaves it.
+void WriteUpdateTrees(const TempDir& dir, const std::string& installedVersion, const std::string& newVersion) {
+    dir.WriteFile("game/bin/Launcher.exe", "old launcher");
+    dir.WriteFile("game/bin/old.dll", "old library");
+    dir.WriteFile("game/Profiles/game.version", installedVersion);
+    dir.WriteFile("game/Profiles/Launcher.cfg", "hostIP = \"127.0.0.1\"\n");
+    dir.WriteFile("game/Personal/Global.cfg", "localization = \"en\"\n");
+    dir.WriteFile("game/Personal/Logs/Launcher.log", "log");
+    dir.WriteFile("game/data/mods/mod.txt", "a mod");
+    dir.WriteFile("game/data/Packs/pack.bin", "a pack");
+    dir.WriteFile("LAUdl0001/Launcher.torrent", "d4:infoe");
+    dir.WriteFile("LAUdl0001/L/Launcher.exe", "new launcher");
+    ASSERT_EQ(::chmod((dir / "LAUdl0001/L/Launcher.exe").c_str(), 0755), 0);
+    dir.WriteFile("LAUdl0001/L/lib.so", "new library");
+    dir.WriteFile("LAUdl0001/L/game.version", newVersion);
+    dir.WriteFile("LAUdl0001/L/docs/readme.txt", "a sub-folder of the download");
+}
+
 class LauncherUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the program checks version files against another key");
-        // The installation of the old launcher.
-        dir.WriteFile("game/bin/Launcher.exe", "old launcher");
-        dir.WriteFile("game/bin/old.dll", "old library");
-        dir.WriteFile("game/Profiles/game.version", installedVersion);
-        dir.WriteFile("game/Profiles/Launcher.cfg", "hostIP = \"127.0.0.1\"\n");
-        dir.WriteFile("game/Personal/Global.cfg", "localization = \"en\"\n");
-        dir.WriteFile("game/Personal/Logs/Launcher.log", "log");
-        dir.WriteFile("game/data/mods/mod.txt", "a mod");
-        dir.WriteFile("game/data/Packs/pack.bin", "a pack");
-        // The download folder: the torrent, and its one top folder with the new launcher.
-        dir.WriteFile("LAUdl0001/Launcher.torrent", "d4:infoe");
-        dir.WriteFile("LAUdl0001/L/Launcher.exe", "new launcher");
-        ASSERT_EQ(::chmod((dir / "LAUdl0001/L/Launcher.exe").c_str(), 0755), 0);
-        dir.WriteFile("LAUdl0001/L/lib.so", "new library");
-        dir.WriteFile("LAUdl0001/L/game.version", newVersion);
-        dir.WriteFile("LAUdl0001/L/docs/readme.txt", "a sub-folder of the download");
+        WriteUpdateTrees(dir, installedVersion, newVersion);
     }
 
     LauncherUpdateFunctor::InstallResult Install(bool reinstall, std::vector<std::string>& locked) {
@@ -111,13 +116,98 @@ TEST_F(LauncherUpdateTest, ReinstallKeepsThePlayersDataAndModsAndDeletesLinksNot
     EXPECT_EQ(dir.ReadFile("game/Personal/Logs/Launcher.log"), "log");
     EXPECT_EQ(dir.ReadFile("game/data/mods/mod.txt"), "a mod");
     EXPECT_FALSE(dir.Exists("game/data/Packs"));
-    EXPECT_FALSE(dir.Exists("game/Profiles/Launcher.cfg"));
+    EXPECT_EQ(dir.ReadFile("game/Profiles/Launcher.cfg"), "hostIP = \"127.0.0.1\"\n") << "the server's address stays";
     EXPECT_FALSE(dir.Exists("game/bin/old.dll"));
     EXPECT_FALSE(IsLink(dir / "game/data/linked"));
     EXPECT_FALSE(IsLink(dir / "game/bin/linked.txt"));
     EXPECT_EQ(dir.ReadFile("outside/keep.txt"), "outside the installation");
     EXPECT_EQ(dir.ReadFile("game/bin/Launcher.exe"), "new launcher");
     EXPECT_EQ(dir.ReadFile("game/Profiles/game.version"), newVersion);
+}
+
+// The names in a folder that a player sees: hidden ones (a copy that a kill cut short
+// leaves as ".NAME.XXXXXX") left out.
+std::vector<std::string> VisibleNames(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    ListFolder(folder, entries);
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : entries)
+        if (entry.name[0] != '.') names.push_back(entry.name);
+    return names;
+}
+
+// The self-update killed at every instant, as a crash or a power cut would end it: the
+// game root always keeps a launcher that starts (the old or the new one, whole and
+// executable), the update server's address and the player's files, and the
+// download's launcher, started again, finishes the job.
+TEST(LauncherUpdateKilled, AtAnyInstantLeavesAStartableLauncherAndTheRetryFinishes) {
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the program checks version files against another key");
+    const std::string installedVersion = SignedVersionFile({"1.0.1", {}});
+    const std::string newVersion =
+        SignedVersionFile({"1.0.1", {{"/bin/", {ListedFile("Launcher.exe", "new launcher")}}}});
+    const std::string address = "hostIP = \"127.0.0.1\"\n";
+    for (const bool reinstall : {true, false}) {
+        SCOPED_TRACE(reinstall ? "reinstall" : "update");
+        int instants = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("killed before change " + std::to_string(n));
+            TempDir dir;
+            ASSERT_NO_FATAL_FAILURE(WriteUpdateTrees(dir, installedVersion, newVersion));
+            ASSERT_EQ(::chmod((dir / "game/bin/Launcher.exe").c_str(), 0755), 0);
+            const LauncherUpdateRequest request{dir / "game", dir / "LAUdl0001/L", !reinstall, reinstall, false};
+            const auto install = [&] {
+                RecordingWindow window;
+                RefPtr<LauncherUpdateView> view(new LauncherUpdateView(&window));
+                std::vector<std::string> locked;
+                return static_cast<int>(LauncherUpdateFunctor::Create(view.Get(), request)->Install(reinstall, locked));
+            };
+            const ChangeRun run = RunKilledAtChange(n, install);
+            ASSERT_FALSE(run.failed);
+
+            const std::string launcher = dir.ReadFile("game/bin/Launcher.exe");
+            EXPECT_TRUE(launcher == "old launcher" || launcher == "new launcher") << "no whole launcher: " << launcher;
+            EXPECT_NE(ModeOf(dir / "game/bin/Launcher.exe") & S_IXUSR, 0u) << "the launcher does not start";
+            const std::string version = dir.ReadFile("game/Profiles/game.version");
+            EXPECT_TRUE(version == installedVersion || version == newVersion) << "no whole version file";
+            EXPECT_EQ(dir.ReadFile("game/Profiles/Launcher.cfg"), address);
+            EXPECT_EQ(dir.ReadFile("game/Personal/Global.cfg"), "localization = \"en\"\n");
+            EXPECT_EQ(dir.ReadFile("game/data/mods/mod.txt"), "a mod");
+            EXPECT_NE(CheckedInstallation(dir / "game", dir / "LAUdl0001/L"), "") << "a new attempt is refused";
+
+            // The download's launcher, started again, finishes what the kill cut short.
+            if (run.killed) {
+                EXPECT_EQ(install(), LauncherUpdateFunctor::Updated);
+            } else {
+                EXPECT_EQ(run.exitCode, LauncherUpdateFunctor::Updated);
+            }
+            EXPECT_EQ(dir.ReadFile("game/bin/Launcher.exe"), "new launcher");
+            EXPECT_EQ(ModeOf(dir / "game/bin/Launcher.exe") & 0777, 0755u);
+            EXPECT_EQ(dir.ReadFile("game/bin/lib.so"), "new library");
+            EXPECT_EQ(dir.ReadFile("game/Profiles/game.version"), newVersion);
+            EXPECT_EQ(dir.ReadFile("game/Profiles/Launcher.cfg"), address);
+            EXPECT_EQ(dir.ReadFile("game/Personal/Logs/Launcher.log"), "log");
+            EXPECT_EQ(dir.ReadFile("game/data/mods/mod.txt"), "a mod");
+            EXPECT_FALSE(dir.Exists("LAUdl0001/L/game.version"));
+            EXPECT_EQ(dir.Exists("game/data/Packs/pack.bin"), !reinstall);
+            const std::vector<std::string> bin = reinstall ? std::vector<std::string>{"Launcher.exe", "lib.so"}
+                                                           : std::vector<std::string>{"Launcher.exe", "lib.so", "old.dll"};
+            EXPECT_EQ(VisibleNames(dir / "game/bin"), bin);
+            EXPECT_EQ(VisibleNames(dir / "game/Profiles"), (std::vector<std::string>{"Launcher.cfg", "game.version"}));
+            if (reinstall) {
+                // The reinstall empties what it does not keep: even what a kill left half-copied.
+                std::vector<FolderEntry> entries;
+                ASSERT_TRUE(ListFolder(dir / "game/bin", entries));
+                EXPECT_EQ(entries.size(), bin.size());
+            }
+            if (!run.killed) {
+                instants = run.changes;
+                break;
+            }
+        }
+        // Every file of the installation is a change of its own: more instants than files.
+        EXPECT_GT(instants, reinstall ? 10 : 4);
+        std::cout << (reinstall ? "reinstall" : "update") << ": killed at each of " << instants << " changes" << std::endl;
+    }
 }
 
 TEST_F(LauncherUpdateTest, WithoutANewVersionFileNothingIsTouched) {

@@ -9,6 +9,7 @@ var LauncherUpdate = (function () {
     var retryCommand = null;
     var retryArgument;
     var removedDownload = false;
+    var downloading = false;  // from the torrent's fetch to the files' end
 
     function element(id) { return document.getElementById(id); }
 
@@ -31,6 +32,7 @@ var LauncherUpdate = (function () {
 
     function showError(prefix, code) {
         var key = Texts.coded(prefix, code);
+        downloading = false;
         busy(false);
         show(key, 2700);
         element("launcherUpdateCode").textContent = "(" + code + ")";
@@ -92,20 +94,38 @@ var LauncherUpdate = (function () {
         OnStartTorrentDownload: function () {
             busy(true);
             show("launcherupdate.fetching");
+            downloading = true;
         },
         OnFinishTorrentDownload: function () { App.send(2701); },
         // The download panel shows the files' download; this panel steps aside for it.
         OnStartFilesDownload: function () { element("launcherUpdate").hidden = true; },
-        OnFinishFilesDownload: function () { App.send(2702, mode); },
+        OnFinishFilesDownload: function () {
+            downloading = false;
+            App.send(2702, mode);
+        },
         OnServerError: function (code) { showError("launcherupdate.network.", code); },
         OnLogicError: function (code) { showError("launcherupdate.server.", code); },
         OnTorrentError: function () {
+            downloading = false;
             busy(false);
             show("launcherupdate.torrent", 2700);
         },
         OnDownloadCompleteTimeout: function () {
+            downloading = false;
             busy(false);
             show("launcherupdate.stuck", 2700);
+        }
+    });
+
+    // A full disk is told by the shared event of every download; while the launcher
+    // downloads it is this download's: it stopped, and starting again (2700) removes
+    // what it left.
+    App.module("Launcher", {
+        OnDiskSpaceError: function () {
+            if (!downloading) return;
+            downloading = false;
+            busy(false);
+            show("launcherupdate.diskspace", 2700);
         }
     });
 
