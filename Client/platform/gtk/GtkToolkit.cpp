@@ -51,16 +51,24 @@ std::set<std::string>& RegisteredSchemes() {
 
 }  // namespace
 
-MessageBoxResult GtkMessageBox::Show(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
-                                     MessageBoxIcon icon) {
+MessageBoxResult RunMessageDialog(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                  MessageBoxIcon icon, const ButtonWords& words) {
     const GtkMessageType type = icon == MessageBoxIcon::Error     ? GTK_MESSAGE_ERROR
                                 : icon == MessageBoxIcon::Warning ? GTK_MESSAGE_WARNING
                                 : icon == MessageBoxIcon::Question ? GTK_MESSAGE_QUESTION
                                                                    : GTK_MESSAGE_INFO;
-    const GtkButtonsType shown = buttons == MessageBoxButtons::Ok         ? GTK_BUTTONS_OK
+    const bool ownWords = !words.accept.empty() && !words.decline.empty() && buttons != MessageBoxButtons::Ok;
+    const GtkButtonsType shown = ownWords                                  ? GTK_BUTTONS_NONE
+                                 : buttons == MessageBoxButtons::Ok         ? GTK_BUTTONS_OK
                                  : buttons == MessageBoxButtons::OkCancel ? GTK_BUTTONS_OK_CANCEL
                                                                           : GTK_BUTTONS_YES_NO;
     GtkWidget* dialog = gtk_message_dialog_new(ActiveToplevel(), GTK_DIALOG_MODAL, type, shown, "%s", text.c_str());
+    if (ownWords) {
+        // In GTK's own order: the declining button first.
+        const bool question = buttons == MessageBoxButtons::YesNo;
+        gtk_dialog_add_button(GTK_DIALOG(dialog), words.decline.c_str(), question ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), words.accept.c_str(), question ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
+    }
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
     const int answer = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
@@ -70,6 +78,11 @@ MessageBoxResult GtkMessageBox::Show(const std::string& text, const std::string&
         case GTK_RESPONSE_OK: return MessageBoxResult::Ok;
         default: return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::No : MessageBoxResult::Cancel;
     }
+}
+
+MessageBoxResult GtkMessageBox::Show(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                     MessageBoxIcon icon) {
+    return RunMessageDialog(text, caption, buttons, icon);
 }
 
 GtkToolkit::GtkToolkit() : prompts_(std::make_unique<GtkUserPrompt>()) {}
