@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkToolkit.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -43,6 +44,43 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void FreeHolder(gpointer data) { delete static_cast<SchemeHolder*>(data); }
+
+// Room left around a dialog that had to be made smaller than it asked.
+constexpr int kScreenMargin = 16;
+
+// The work area of the monitor that holds the dialog's parent (else the dialog, else
+// the first monitor); false when the display knows no monitor.
+bool WorkAreaFor(GtkWindow* dialog, GdkRectangle& area) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
+    GtkWindow* parent = gtk_window_get_transient_for(dialog);
+    GdkWindow* near = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+    if (!near) near = gtk_widget_get_window(GTK_WIDGET(dialog));
+    GdkMonitor* monitor = near ? gdk_display_get_monitor_at_window(display, near) : nullptr;
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return false;
+    gdk_monitor_get_workarea(monitor, &area);
+    return area.width > 0 && area.height > 0;
+}
+
+// Every dialog of the toolkit (message boxes, the file chooser) keeps inside its
+// monitor's work area, buttons included: GTK sizes its file chooser by the font and
+// resizes it again once its contents are shown, 1096 pixels wide and taller than a
+// screen of 800 x 600 where no size was saved. A largest size among the window's
+// hints holds whatever size is asked later; the hook runs as each window is realized.
+gboolean FitDialogIntoScreen(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!GTK_IS_DIALOG(object)) return TRUE;
+    GtkWindow* dialog = GTK_WINDOW(object);
+    GdkRectangle area{};
+    if (!WorkAreaFor(dialog, area)) return TRUE;
+    GdkGeometry largest{};
+    largest.max_width = std::max(1, area.width - 2 * kScreenMargin);
+    largest.max_height = std::max(1, area.height - 2 * kScreenMargin);
+    gtk_window_set_geometry_hints(dialog, nullptr, &largest, GDK_HINT_MAX_SIZE);
+    // Centred on its parent, GTK keeps it on the parent's monitor.
+    if (gtk_window_get_transient_for(dialog)) gtk_window_set_position(dialog, GTK_WIN_POS_CENTER_ON_PARENT);
+    return TRUE;
+}
 
 std::set<std::string>& RegisteredSchemes() {
     static std::set<std::string> schemes;
@@ -92,6 +130,9 @@ GtkToolkit::~GtkToolkit() = default;
 std::unique_ptr<GtkToolkit> GtkToolkit::Create() {
     gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    static const gulong fitting = g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0,
+                                                             &FitDialogIntoScreen, nullptr, nullptr);
+    (void)fitting;
     return std::unique_ptr<GtkToolkit>(new GtkToolkit());
 }
 
