@@ -7,9 +7,9 @@
 // the game as the language writes it. Skipped when no display can be had.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "base/runtime/StrUtil.h"
 #include "shell/SourcePageOnXvfb.h"
@@ -52,12 +52,8 @@ constexpr char kProbeScript[] = R"JS(
 })();
 )JS";
 
-WideString Wide(const std::u16string& text) { return WideString(text.data(), text.data() + text.size()); }
-
-void Send(PageDialog& dialog, const std::u16string& name, const std::vector<std::u16string>& arguments = {}) {
-    WideStringVector wide;
-    for (const auto& argument : arguments) wide.PushBack(Wide(argument));
-    dialog.View().SendEventArgs(Wide(name), wide);
+void Send(PageDialog& dialog, const char16_t* name, std::initializer_list<const char16_t*> arguments = {}) {
+    dialog.View().SendEventArgs(WideString(name), Args(arguments));
 }
 
 using Report = std::map<std::string, std::string>;
@@ -108,12 +104,12 @@ TEST_F(PageWords, EachLanguageShowsTrueLabelsItsOwnNumbersAndAStatusThatFollowsT
 
     for (const Words* words : {&kEnglish, &kRussian}) {
         const Words& w = *words;
-        SCOPED_TRACE(StrUtil::ToNarrow(Wide(w.locale)).Std());
+        SCOPED_TRACE(StrUtil::ToNarrow(WideString(w.locale.c_str())).Std());
         std::map<std::string, Report> reports;
         PageDialog dialog(Toolkit(), &timers, "vfs://Launcher/res/launcher.htm", "");
         dialog.onCommand = [&](PageDialog& d, int code, const WideString& argument) {
             if (code == 10) {
-                Send(d, u"Locale.OnLoad", {w.locale});
+                Send(d, u"Locale.OnLoad", {w.locale.c_str()});
                 Send(d, u"Test.Report", {u"start"});
                 // The road finds an update and downloads it.
                 for (const char16_t* name : {u"InitialCheck.OnReadyToUpdate", u"CheckAttributes.OnStartChecking",
@@ -148,7 +144,7 @@ TEST_F(PageWords, EachLanguageShowsTrueLabelsItsOwnNumbersAndAStatusThatFollowsT
                 Send(d, u"Test.Report", {u"error"});
                 Send(d, u"App.SetDemoState", {u"1"});
                 Send(d, u"Test.Report", {u"demo"});
-                Send(d, u"Locale.OnLoad", {w.other});
+                Send(d, u"Locale.OnLoad", {w.other.c_str()});
                 Send(d, u"Test.Report", {u"switched"});
             }
             if (code == kReport) {
