@@ -130,6 +130,7 @@ GtkToolkit::~GtkToolkit() = default;
 std::unique_ptr<GtkToolkit> GtkToolkit::Create() {
     gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    // Once per process, for every toolkit after it.
     static const gulong fitting = g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0,
                                                              &FitDialogIntoScreen, nullptr, nullptr);
     (void)fitting;
