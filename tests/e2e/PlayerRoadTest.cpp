@@ -52,12 +52,14 @@ TEST_F(PlayerRoad, SwitchesLanguageChecksRepairsAndPlaysThroughThePage) {
     ASSERT_TRUE(driver.Click("prefsClose")) << Diagnosis();
     EXPECT_TRUE(driver.WaitUntil("document.getElementById('prefsPanel').hidden", kStepMs)) << Diagnosis();
 
-    // The language links: every text of the page follows, and the choice is saved for
-    // the next start.
+    // The language links: every text of the page follows, and so does the window's own
+    // title (with the installed version); the choice is saved for the next start.
+    std::string title;
     const std::string cfg = tree / "Personal/Global.cfg";
     ASSERT_TRUE(ClickSelector("[data-locale=en]")) << Diagnosis();
     ASSERT_TRUE(WaitForText(cfg, "localization = \"en\"", kStepMs)) << ReadAll(cfg);
     ASSERT_TRUE(driver.WaitUntil("Texts.locale() === 'en'", kStepMs)) << Diagnosis();
+    EXPECT_TRUE(WaitForWindowTitle(display, kLauncherWindowWidth, "Brennic Online (1.0.0)", kStepMs, title)) << title;
     const std::string englishCheck = driver.Text("fullCheckRun");
     EXPECT_FALSE(englishCheck.empty());
     ASSERT_TRUE(ClickSelector("[data-locale=ru]")) << Diagnosis();
@@ -65,6 +67,7 @@ TEST_F(PlayerRoad, SwitchesLanguageChecksRepairsAndPlaysThroughThePage) {
     EXPECT_TRUE(driver.WaitUntil("document.getElementById('fullCheckRun').innerText !== " + ScriptString(englishCheck),
                                  kStepMs))
         << Diagnosis();
+    EXPECT_TRUE(WaitForWindowTitle(display, kLauncherWindowWidth, "Бренник Онлайн (1.0.0)", kStepMs, title)) << title;
     Photograph("russian");
     ASSERT_TRUE(ClickSelector("[data-locale=en]")) << Diagnosis();
     EXPECT_TRUE(driver.WaitUntil("document.getElementById('fullCheckRun').innerText === " + ScriptString(englishCheck),
@@ -79,13 +82,15 @@ TEST_F(PlayerRoad, SwitchesLanguageChecksRepairsAndPlaysThroughThePage) {
     EXPECT_TRUE(driver.WaitUntil("document.getElementById('damagedFiles').hidden", kStepMs)) << Diagnosis();
     Photograph("check-whole");
 
-    // A file changed behind the launcher's back is named by the next check.
+    // A file changed behind the launcher's back is named by the next check, with what
+    // the check found: its size differs.
     const std::string intact = ReadAll(tree / "bin/README");
     std::ofstream(tree / "bin/README", std::ios::app) << "damaged";
     ASSERT_TRUE(driver.Click("fullCheckRun")) << Diagnosis();
     ASSERT_TRUE(WaitForText(log, "page event FullCheck.OnComplete", kStepMs)) << Diagnosis();
     EXPECT_TRUE(driver.WaitUntil("!document.getElementById('damagedFiles').hidden && "
-                                 "document.getElementById('damagedFiles').innerText.indexOf('README') >= 0",
+                                 "document.getElementById('damagedFiles').innerText.indexOf('README (size or content "
+                                 "changed)') >= 0",
                                  kStepMs))
         << driver.Text("damagedFiles") << "\n"
         << Diagnosis();

@@ -65,6 +65,39 @@ bool WaitForWindowOfWidth(Display* display, int width, int height, int& x, int& 
     return true;
 }
 
+namespace {
+
+std::string TitleOf(Display* display, Window window) {
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, name, 0, 4096, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+}  // namespace
+
+bool WaitForWindowTitle(Display* display, int width, const std::string& title, int boundMs, std::string& seen) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        int x = 0, y = 0;
+        Window window = 0;
+        if (FindWindowOfWidth(display, width, x, y, 0, &window)) seen = TitleOf(display, window);
+        if (seen == title) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 bool SaveScreenshot(Display* display, const std::string& name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const std::string path = std::string(LAUNCHER_BUILD_DIR "/") + name;

@@ -24,6 +24,9 @@ bool WaitForText(const std::string& path, const std::string& text, int boundMs, 
 bool FindWindowOfWidth(Display* display, int width, int& x, int& y, int height = 0, Window* id = nullptr);
 // Waits at most boundMs for such a window.
 bool WaitForWindowOfWidth(Display* display, int width, int height, int& x, int& y, int boundMs);
+// Waits at most boundMs until the shown window of that width has the title (its UTF-8
+// _NET_WM_NAME, as the desktop's task bar shows it); the title it has is left in seen.
+bool WaitForWindowTitle(Display* display, int width, const std::string& title, int boundMs, std::string& seen);
 inline bool FindLauncherWindow(Display* display, int& x, int& y) {
     return FindWindowOfWidth(display, kLauncherWindowWidth, x, y);
 }

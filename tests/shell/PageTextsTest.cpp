@@ -71,3 +71,23 @@ TEST(PageTexts, EveryKeyTheMainPageNamesIsInBothLanguages) {
     }
     EXPECT_GT(keys, 50u);
 }
+
+// Each language writes the game's name in its own letters, and a kilobyte one way: the
+// download panel's "KB" ("КБ") is also the settings' unit of the speed limits.
+TEST(PageTexts, EachLanguageWritesTheGamesNameAndTheKilobyteOneWay) {
+    const struct {
+        const char* locale;
+        const char* ownName;
+        const char* otherName;
+        const char* otherKilobyte;
+    } cases[] = {{"en", "Brennic Online", "Бренник", "kB"}, {"ru", "Бренник Онлайн", "Brennic", "кБ"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        std::string all;
+        for (const auto& entry : fs::directory_iterator(kResources / ("LauncherLocale" + std::string(c.locale))))
+            all += Read(entry.path());
+        EXPECT_NE(all.find(c.ownName), std::string::npos);
+        EXPECT_EQ(all.find(c.otherName), std::string::npos);
+        EXPECT_EQ(all.find(c.otherKilobyte), std::string::npos);
+    }
+}

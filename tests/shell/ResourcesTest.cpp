@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <string_view>
 
+#include "base/config/GlobalVar.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/TorrentSessionConfig.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/ResourceData.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -67,6 +71,48 @@ TEST(FormatResString, FillsEachMarkInTurnAndNothingElse) {
               "Найдены обновления до версии 1.0.3. Вы действительно хотите установить их?");
 }
 
+// The English twins: each stands for an entry of the main table, with the same marks in
+// the same order, so that one call fills either; they are shown only while the page is
+// in English, and every other language reads the main table, as the page falls back.
+TEST(StringTable, EnglishTwinsKeepTheirEntrysMarksAndShowOnlyForAnEnglishPage) {
+    const std::string english = ReadWholeFile(LAUNCHER_TEST_DATA "/../Client/resources/StringTable.en.tsv");
+    const std::string main = ReadWholeFile(LAUNCHER_TEST_DATA "/../Client/resources/StringTable.tsv");
+    std::size_t twins = 0;
+    std::istringstream lines(english);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const int id = std::stoi(line.substr(0, line.find('\t')));
+        SCOPED_TRACE(id);
+        bool found = false;
+        const std::u16string entry = FindStringEntry(main, id, &found).Std();
+        ASSERT_TRUE(found);
+        const std::u16string twin = FindStringEntry(english, id).Std();
+        EXPECT_NE(twin, entry);
+        const auto marks = [](const std::u16string& text) {
+            std::size_t count = 0;
+            for (std::size_t at = text.find(u"%s"); at != std::u16string::npos; at = text.find(u"%s", at + 2)) ++count;
+            return count;
+        };
+        EXPECT_EQ(marks(twin), marks(entry));
+        ++twins;
+    }
+    EXPECT_GE(twins, 10u);
+
+    Global::WString localization("localization");
+    const struct {
+        const char16_t* locale;
+        const char* title;
+    } cases[] = {{u"en", "Brennic Online (1.0.0)"}, {u"ru", "Бренник Онлайн (1.0.0)"}, {u"", "Бренник Онлайн (1.0.0)"},
+                 {u"EN", "Бренник Онлайн (1.0.0)"}};
+    for (const auto& c : cases) {
+        localization.SetWString(WideString(c.locale));
+        EXPECT_EQ(StrUtil::ToNarrow(FormatPlayerString(StringId::TitleWithVersion, {WideString(u"1.0.0")})).Std(), c.title);
+        // An entry without a twin reads the same in every language.
+        EXPECT_EQ(StrUtil::ToNarrow(LoadPlayerString(StringId::PatchApplier)).Std(), "VaraRurezod.exe");
+    }
+    localization.SetWString(WideString());
+}
+
 TEST(LoadResourceData, GivesTheZipOfThePageTree) {
     ByteVector archive;
     ASSERT_TRUE(LoadResourceData(ResourceId::UiArchive, archive));
@@ -91,6 +137,14 @@ TEST(ShowResourceMessage, ShowsTheEntryUnderTheProgramsName) {
         }
     } sink;
     SetMessageSink(&sink);
+    // In the page's language: the player chose English.
+    Global::WString localization("localization");
+    localization.SetWString(WideString(u"en"));
+    ShowResourceMessage(StringId::NetworkDrive, MessageStyle::IconError);
+    EXPECT_EQ(sink.text, "The application cannot be started from a network drive");
+    localization.SetWString(WideString());
+    ShowResourceMessage(StringId::NetworkDrive, MessageStyle::IconError);
+    EXPECT_EQ(sink.text, "Приложение не может быть запущено с сетевого диска");
     EXPECT_EQ(ShowResourceMessage(StringId::NeedsAdministrator, MessageStyle::IconError), MessageResult::Yes);
     SetMessageSink(nullptr);
     EXPECT_EQ(sink.caption, "Launcher.exe");

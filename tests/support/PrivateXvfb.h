@@ -14,8 +14,9 @@ public:
     PrivateXvfb(const PrivateXvfb&) = delete;
     PrivateXvfb& operator=(const PrivateXvfb&) = delete;
 
-    // False when Xvfb is missing or did not report its display within 5 s.
-    bool Start();
+    // False when Xvfb is missing or did not report its display within 5 s. The screen is
+    // "WIDTHxHEIGHTxDEPTH".
+    bool Start(const std::string& screen = "1024x768x24");
     const std::string& Display() const { return display_; }
 
 private:

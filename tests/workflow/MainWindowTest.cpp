@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/MainState.h"
+#include "workflow/Settings.h"
 #include "workflow/RoadWindow.h"
 
 namespace {
@@ -50,6 +51,33 @@ struct CheckingPage : EventPage {
     }
 };
 
+// Notes the window's title whenever the page hears of its language or of the installed
+// version, and switches the language as a player does: to English at once, back to
+// Russian once the update road has named the installed version.
+struct LanguageSwitchingPage : EventPage {
+    HeadlessToolkit* toolkit = nullptr;
+    std::vector<std::string> titles;
+
+    void OnEvent(HeadlessPageView& view, const std::vector<std::u16string>& event) override {
+        if (event[0] == u"AppReady") {
+            view.PostMessage("666");
+            view.PostMessage("10");
+            return;
+        }
+        if (event[0] != u"Locale.OnLoad" && event[0] != u"Patching.OnRequest") return;
+        titles.push_back(toolkit->LastWindow()->Title());
+        // One step at a time: each title is the one its event found.
+        const std::u16string what = event[0] == u"Patching.OnRequest" ? u"request" : event[1];
+        if (what == u"") view.PostMessage("100@en");
+        if (what == u"en") {
+            view.PostMessage("80");
+            view.PostMessage("30");
+        }
+        if (what == u"request") view.PostMessage("100@ru");
+        if (what == u"ru") view.PostMessage("1002");
+    }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +89,7 @@ protected:
         SetAppParams(params.Get());
     }
     void TearDown() override {
+        Settings::localization.SetWString(WideString());
         SetAppParams(nullptr);
         PumpPending();
     }
@@ -78,12 +107,13 @@ protected:
     }
 
     // Runs the window until the page closes it, or ends it with -99 after the guard time.
-    int RunWindow() {
+    int RunWindow(HeadlessToolkit& on) {
         WideString followUp;
-        HTMLViewer window(toolkit, &timers, followUp, kRoadStartUrl, params, "Software\\Brennic\\Test",
+        HTMLViewer window(on, &timers, followUp, kRoadStartUrl, params, "Software\\Brennic\\Test",
                           [](HTMLViewer& w) { return RefPtr<IState>(MainState::Create(&w)); });
         return RunWindowBounded(window, kHangGuardMs);
     }
+    int RunWindow() { return RunWindow(toolkit); }
 
     TempDir home;
     GameTree game;
@@ -142,6 +172,25 @@ TEST_F(MainWindowTest, ThePatchRequestFromThePageShowsTheChainOfVersionsToFetch)
     EXPECT_EQ(page->events.back(), (std::vector<std::u16string>{u"Patching.OnAnswer", u"false", u"5.2.18", u"5.2.19"}));
     EXPECT_EQ(DocumentsAsked(server), (std::vector<std::string>{"CurrentVersion.xdb", "PatchesHistory.xdb",
                                                                  "5.2.17-5.2.18.torrent", "5.2.18-5.2.19.torrent"}));
+}
+
+// The window's title is the game's name, then with the installed version, in the
+// language the page shows: it follows each switch of the player.
+TEST_F(MainWindowTest, TheTitleFollowsThePagesLanguage) {
+    WriteGame({{"a.dll", "code"}}, "");
+    {
+        LoopbackHttpServer gone;  // the request only has to start
+        params->server = LoopbackAddress(gone);
+    }
+    params->launcherCfgPath = WideString(u"Profiles/Launcher.cfg");
+    auto switching = std::make_shared<LanguageSwitchingPage>();
+    HeadlessToolkit own{switching};
+    switching->toolkit = &own;
+    EnterRoadGame(own, home, game);
+
+    EXPECT_EQ(RunWindow(own), 2);
+    EXPECT_EQ(switching->titles, (std::vector<std::string>{"Бренник Онлайн", "Brennic Online", "Brennic Online (5.2.17)",
+                                                           "Бренник Онлайн (5.2.17)"}));
 }
 
 TEST_F(MainWindowTest, AnUnreachableUpdateServerIsToldToThePage) {

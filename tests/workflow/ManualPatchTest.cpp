@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/config/GlobalVar.h"
 #include "platform/headless/ScriptedUserPrompt.h"
 #include "shell/resources/StringTable.h"
 #include "support/TempDir.h"
@@ -221,6 +222,57 @@ TEST_F(ManualPatchTest, CancellingOrAnsweringNoChangesNothing) {
     prompt.answers.push_back(false);
     EXPECT_FALSE(Choose("1"));
     EXPECT_EQ(prompt.shown.back().kind, Kind::Question);
+}
+
+// The dialogs follow the page's language, which the locale feature keeps in the user
+// setting "localization"; every other language reads the Russian texts, as the page does.
+TEST_F(ManualPatchTest, EveryDialogSpeaksThePagesLanguage) {
+    struct Words {
+        std::string title, filter, missing, question, caption, open, cancel, yes, no;
+    };
+    const Words russian = {"Применить патч для версии 1 вручную",
+                           "Файл патча Бренника Онлайн (VaraRurezod.exe)",
+                           "Необходимые для применения патча файлы не найдены в данной директории",
+                           "Найдены обновления до версии 2. Вы действительно хотите установить их?",
+                           "Бренник Онлайн", "Открыть", "Отмена", "Да", "Нет"};
+    const Words english = {"Apply the patch for version 1 by hand",
+                           "Brennic Online patch file (VaraRurezod.exe)",
+                           "The files needed to apply the patch are not in this folder",
+                           "Updates up to version 2 were found. Do you really want to install them?",
+                           "Brennic Online", "Open", "Cancel", "Yes", "No"};
+    const struct {
+        const char16_t* locale;
+        const Words& words;
+    } cases[] = {{u"en", english}, {u"ru", russian}, {u"", russian}, {u"de", russian}};
+    const std::string refused = PatchFolder("refused", {"p_q_1_2_.patch"}, "exit 4", VersionFile::None);
+    const std::string accepted = Chained("p_q_1_2_.patch");
+    Global::WString localization("localization");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text(WideString(c.locale)));
+        localization.SetWString(WideString(c.locale));
+        prompt.shown.clear();
+        prompt.fileRequests.clear();
+        prompt.questionButtons.clear();
+        prompt.files = {refused, accepted};
+        prompt.answers.push_back(true);
+        EXPECT_TRUE(Choose("1"));
+
+        ASSERT_EQ(prompt.fileRequests.size(), 2u);
+        const FileChoiceRequest& request = prompt.fileRequests[0];
+        EXPECT_EQ(request.title, c.words.title);
+        EXPECT_EQ(request.filterName, c.words.filter);
+        EXPECT_EQ(request.buttons.accept, c.words.open);
+        EXPECT_EQ(request.buttons.decline, c.words.cancel);
+        ASSERT_EQ(prompt.shown.size(), 4u);
+        EXPECT_EQ(prompt.shown[1].text, c.words.missing);
+        EXPECT_EQ(prompt.shown[1].caption, c.words.caption);
+        EXPECT_EQ(prompt.shown[3].text, c.words.question);
+        EXPECT_EQ(prompt.shown[3].caption, c.words.caption);
+        ASSERT_EQ(prompt.questionButtons.size(), 1u);
+        EXPECT_EQ(prompt.questionButtons[0].accept, c.words.yes);
+        EXPECT_EQ(prompt.questionButtons[0].decline, c.words.no);
+    }
+    localization.SetWString(WideString());
 }
 
 TEST_F(ManualPatchTest, SeveralPatchFilesOfAFolderAllBelongToItsEntry) {

@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkToolkit.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -44,6 +45,43 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
 
 void FreeHolder(gpointer data) { delete static_cast<SchemeHolder*>(data); }
 
+// Room left around a dialog that had to be made smaller than it asked.
+constexpr int kScreenMargin = 16;
+
+// The work area of the monitor that holds the dialog's parent (else the dialog, else
+// the first monitor); false when the display knows no monitor.
+bool WorkAreaFor(GtkWindow* dialog, GdkRectangle& area) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
+    GtkWindow* parent = gtk_window_get_transient_for(dialog);
+    GdkWindow* near = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+    if (!near) near = gtk_widget_get_window(GTK_WIDGET(dialog));
+    GdkMonitor* monitor = near ? gdk_display_get_monitor_at_window(display, near) : nullptr;
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return false;
+    gdk_monitor_get_workarea(monitor, &area);
+    return area.width > 0 && area.height > 0;
+}
+
+// Every dialog of the toolkit (message boxes, the file chooser) keeps inside its
+// monitor's work area, buttons included: GTK sizes its file chooser by the font and
+// resizes it again once its contents are shown, 1096 pixels wide and taller than a
+// screen of 800 x 600 where no size was saved. A largest size among the window's
+// hints holds whatever size is asked later; the hook runs as each window is realized.
+gboolean FitDialogIntoScreen(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!GTK_IS_DIALOG(object)) return TRUE;
+    GtkWindow* dialog = GTK_WINDOW(object);
+    GdkRectangle area{};
+    if (!WorkAreaFor(dialog, area)) return TRUE;
+    GdkGeometry largest{};
+    largest.max_width = std::max(1, area.width - 2 * kScreenMargin);
+    largest.max_height = std::max(1, area.height - 2 * kScreenMargin);
+    gtk_window_set_geometry_hints(dialog, nullptr, &largest, GDK_HINT_MAX_SIZE);
+    // Centred on its parent, GTK keeps it on the parent's monitor.
+    if (gtk_window_get_transient_for(dialog)) gtk_window_set_position(dialog, GTK_WIN_POS_CENTER_ON_PARENT);
+    return TRUE;
+}
+
 std::set<std::string>& RegisteredSchemes() {
     static std::set<std::string> schemes;
     return schemes;
@@ -51,16 +89,24 @@ std::set<std::string>& RegisteredSchemes() {
 
 }  // namespace
 
-MessageBoxResult GtkMessageBox::Show(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
-                                     MessageBoxIcon icon) {
+MessageBoxResult RunMessageDialog(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                  MessageBoxIcon icon, const ButtonWords& words) {
     const GtkMessageType type = icon == MessageBoxIcon::Error     ? GTK_MESSAGE_ERROR
                                 : icon == MessageBoxIcon::Warning ? GTK_MESSAGE_WARNING
                                 : icon == MessageBoxIcon::Question ? GTK_MESSAGE_QUESTION
                                                                    : GTK_MESSAGE_INFO;
-    const GtkButtonsType shown = buttons == MessageBoxButtons::Ok         ? GTK_BUTTONS_OK
+    const bool ownWords = !words.accept.empty() && !words.decline.empty() && buttons != MessageBoxButtons::Ok;
+    const GtkButtonsType shown = ownWords                                  ? GTK_BUTTONS_NONE
+                                 : buttons == MessageBoxButtons::Ok         ? GTK_BUTTONS_OK
                                  : buttons == MessageBoxButtons::OkCancel ? GTK_BUTTONS_OK_CANCEL
                                                                           : GTK_BUTTONS_YES_NO;
     GtkWidget* dialog = gtk_message_dialog_new(ActiveToplevel(), GTK_DIALOG_MODAL, type, shown, "%s", text.c_str());
+    if (ownWords) {
+        // In GTK's own order: the declining button first.
+        const bool question = buttons == MessageBoxButtons::YesNo;
+        gtk_dialog_add_button(GTK_DIALOG(dialog), words.decline.c_str(), question ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), words.accept.c_str(), question ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
+    }
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
     const int answer = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
@@ -72,6 +118,11 @@ MessageBoxResult GtkMessageBox::Show(const std::string& text, const std::string&
     }
 }
 
+MessageBoxResult GtkMessageBox::Show(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                     MessageBoxIcon icon) {
+    return RunMessageDialog(text, caption, buttons, icon);
+}
+
 GtkToolkit::GtkToolkit() : prompts_(std::make_unique<GtkUserPrompt>()) {}
 
 GtkToolkit::~GtkToolkit() = default;
@@ -79,6 +130,10 @@ GtkToolkit::~GtkToolkit() = default;
 std::unique_ptr<GtkToolkit> GtkToolkit::Create() {
     gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    // Once per process, for every toolkit after it.
+    static const gulong fitting = g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0,
+                                                             &FitDialogIntoScreen, nullptr, nullptr);
+    (void)fitting;
     return std::unique_ptr<GtkToolkit>(new GtkToolkit());
 }
 

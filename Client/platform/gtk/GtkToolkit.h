@@ -3,6 +3,12 @@
 #include <memory>
 
 #include "platform/ui/UiToolkit.h"
+#include "platform/ui/UserPrompt.h"
+
+// A modal message dialog over the active launcher window; the words, when given, go on
+// its two buttons (OK and Cancel, or Yes and No).
+MessageBoxResult RunMessageDialog(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                  MessageBoxIcon icon, const ButtonWords& words = {});
 
 class GtkMessageBox final : public IMessageBox {
 public:

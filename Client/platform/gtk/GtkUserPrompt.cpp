@@ -24,8 +24,10 @@ std::string LiteralPattern(const std::string& name) {
 }  // namespace
 
 bool GtkUserPrompt::ChooseFile(const FileChoiceRequest& request, std::string& path) {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(request.title.c_str(), ActiveToplevel(),
-                                                                GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    const auto word = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(request.title.c_str(), ActiveToplevel(), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                    word(request.buttons.accept), word(request.buttons.decline));
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_file_chooser_set_local_only(files, TRUE);
@@ -46,9 +48,10 @@ bool GtkUserPrompt::ChooseFile(const FileChoiceRequest& request, std::string& pa
 }
 
 void GtkUserPrompt::ShowMessage(const std::string& text, const std::string& caption) {
-    messages_.Show(text, caption, MessageBoxButtons::Ok, MessageBoxIcon::Info);
+    RunMessageDialog(text, caption, MessageBoxButtons::Ok, MessageBoxIcon::Info);
 }
 
-bool GtkUserPrompt::AskYesNo(const std::string& text, const std::string& caption) {
-    return messages_.Show(text, caption, MessageBoxButtons::YesNo, MessageBoxIcon::Question) == MessageBoxResult::Yes;
+bool GtkUserPrompt::AskYesNo(const std::string& text, const std::string& caption, const ButtonWords& buttons) {
+    return RunMessageDialog(text, caption, MessageBoxButtons::YesNo, MessageBoxIcon::Question, buttons) ==
+           MessageBoxResult::Yes;
 }

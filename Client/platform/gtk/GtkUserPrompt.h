@@ -9,8 +9,5 @@ class GtkUserPrompt final : public IUserPrompt {
 public:
     bool ChooseFile(const FileChoiceRequest& request, std::string& path) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
-    bool AskYesNo(const std::string& text, const std::string& caption) override;
-
-private:
-    GtkMessageBox messages_;
+    bool AskYesNo(const std::string& text, const std::string& caption, const ButtonWords& buttons) override;
 };

@@ -15,8 +15,9 @@ void ScriptedUserPrompt::ShowMessage(const std::string& text, const std::string&
     shown.push_back({Kind::Message, text, caption});
 }
 
-bool ScriptedUserPrompt::AskYesNo(const std::string& text, const std::string& caption) {
+bool ScriptedUserPrompt::AskYesNo(const std::string& text, const std::string& caption, const ButtonWords& buttons) {
     shown.push_back({Kind::Question, text, caption});
+    questionButtons.push_back(buttons);
     if (answers.empty()) return false;
     const bool yes = answers.front();
     answers.pop_front();

@@ -20,11 +20,12 @@ public:
 
     bool ChooseFile(const FileChoiceRequest& request, std::string& path) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
-    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    bool AskYesNo(const std::string& text, const std::string& caption, const ButtonWords& buttons) override;
 
     // The answers of the next file dialogs in turn: a path, or nothing for a cancel.
     std::deque<std::optional<std::string>> files;
     std::deque<bool> answers;
     std::vector<Shown> shown;
     std::vector<FileChoiceRequest> fileRequests;
+    std::vector<ButtonWords> questionButtons;
 };

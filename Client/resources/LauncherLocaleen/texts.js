@@ -5,6 +5,11 @@ Texts.define("en", {
     "status.starting": "Starting…",
     "status.connected": "Connected",
     "status.ready": "Ready",
+    "status.busy": "{panel}…",
+    "status.warning": "{panel}: needs attention",
+    "status.error": "{panel}: error",
+    "number.decimal": ".",
+    "error.code": "(error {code})",
     "language.ru": "Русский",
     "language.en": "English",
     "header.tagline": "Game launcher",
@@ -33,9 +38,12 @@ Texts.define("en", {
     "fullcheck.systemcrash": "Files of the running launcher are damaged. Reinstall the game.",
     "fullcheck.noversion": "The description of the installed game cannot be read. Reinstall the game.",
     "fullcheck.exit": "Close the launcher",
-    "fullcheck.code.3": "(missing)",
-    "fullcheck.code.4": "(wrong size)",
-    "fullcheck.code.5": "(changed)",
+    // What the check found of a file (its code): 3 it cannot be opened; 4 its size or the
+    // digest of its head and tail differs from the version file's (the page cannot tell
+    // which); 5 its size is right but its content differs.
+    "fullcheck.code.3": "(missing or unreadable)",
+    "fullcheck.code.4": "(size or content changed)",
+    "fullcheck.code.5": "(content changed)",
     "patching.installed": "Installed version:",
     "patching.announced": "Version on the server:",
     "patching.asking": "Asking the update server",

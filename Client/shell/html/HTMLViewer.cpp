@@ -48,7 +48,7 @@ bool HTMLViewer::OnInitDialog() {
     if (!hasWidth || !hasHeight) strip = DragStrip{};
     if (!InitHtmlDialog(strip)) return false;
 
-    SetTitle(LoadResString(kInitialTitle));
+    ShowTitle();
     const int width = LoadResNumber(StringId::MainWindowWidth, hasWidth);
     const int height = LoadResNumber(StringId::MainWindowHeight, hasHeight);
     if (hasWidth && hasHeight) SetClientSize(width, height);
@@ -109,7 +109,13 @@ void HTMLViewer::FinishWithResult(const WideString& followUp) {
 }
 
 void HTMLViewer::SetTitleVersion(const WideString& version) {
-    SetTitle(FormatResString(StringId::TitleWithVersion, {version}));
+    titleVersion_ = version;
+    ShowTitle();
+}
+
+void HTMLViewer::ShowTitle() {
+    SetTitle(titleVersion_ ? FormatPlayerString(StringId::TitleWithVersion, {*titleVersion_})
+                           : LoadPlayerString(kInitialTitle));
 }
 
 void HTMLViewer::OnActivate(bool active, bool minimised) {

@@ -3,6 +3,7 @@
 // takes the window commands of the page itself (666 ready, 1002 exit, 1004 restart,
 // 2001 minimise) and hands every other command to the root state.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/AppParams.h"
@@ -31,7 +32,9 @@ public:
     bool SendEventArgs(const WideString& name, const WideStringVector& arguments) override;
     void EndDialog(int code) override { CHtmlDialog::EndDialog(code); }
     void FinishWithResult(const WideString& followUp) override;
+    // The title names the installed version once the update road has read it.
     void SetTitleVersion(const WideString& version) override;
+    void OnPageLanguage() override { ShowTitle(); }
     TimerHost* Timers() override { return timers_; }
     IUserPrompt* Prompt() override { return &Prompts(); }
 
@@ -48,6 +51,8 @@ protected:
 private:
     // A later start asked this window to come to the front.
     void Present() override;
+    // The game's name, with the installed version once known, in the page's language.
+    void ShowTitle();
 
     TimerHost* timers_;
     RefPtr<IState> root_;
@@ -56,4 +61,5 @@ private:
     RefPtr<LauncherMapFile> mapFile_;
     RootStateFactory makeRoot_;
     bool borderless_ = true;
+    std::optional<WideString> titleVersion_;
 };

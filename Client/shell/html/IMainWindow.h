@@ -19,6 +19,8 @@ public:
     // Ends the window with the command line for the patch applier.
     virtual void FinishWithResult(const WideString& followUp) = 0;
     virtual void SetTitleVersion(const WideString& version) = 0;
+    // The page's language was loaded or changed: the window's own texts follow it.
+    virtual void OnPageLanguage() {}
     virtual TimerHost* Timers() = 0;
     // File choices and questions in dialogs over the window; null where nobody can answer.
     virtual IUserPrompt* Prompt() { return nullptr; }

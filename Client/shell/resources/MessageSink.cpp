@@ -24,5 +24,5 @@ IMessageSink& GetMessageSink() {
 void SetMessageSink(IMessageSink* sink) { g_sink = sink; }
 
 int ShowResourceMessage(int id, int style) {
-    return GetMessageSink().Show(LoadResString(id), WideString(u"Launcher.exe"), style);
+    return GetMessageSink().Show(LoadPlayerString(id), WideString(u"Launcher.exe"), style);
 }

@@ -37,5 +37,5 @@ public:
 IMessageSink& GetMessageSink();
 void SetMessageSink(IMessageSink* sink);
 
-// Shows string-table entry id under the caption "Launcher.exe".
+// Shows string-table entry id, in the page's language, under the caption "Launcher.exe".
 int ShowResourceMessage(int id, int style);

@@ -43,6 +43,11 @@ constexpr int PatchesHistoryName = 168;
 constexpr int CurrentVersionName = 169;
 constexpr int LauncherTorrentName = 170;
 constexpr int GameName = 172;
+// The buttons of the file chooser and of the questions.
+constexpr int ButtonOpen = 173;
+constexpr int ButtonCancel = 174;
+constexpr int ButtonYes = 175;
+constexpr int ButtonNo = 176;
 constexpr int FirewallDragStripWidth = 315;
 constexpr int FirewallDragStripHeight = 317;
 constexpr int FirewallPostPositionKey = 334;

@@ -3,10 +3,24 @@
 #include <charconv>
 #include <cstddef>
 
+#include "base/config/GlobalVar.h"
 #include "base/runtime/StrUtil.h"
 
 extern const unsigned char kEmbeddedStringTable[];
 extern const std::size_t kEmbeddedStringTable_size;
+extern const unsigned char kEmbeddedStringTableEn[];
+extern const std::size_t kEmbeddedStringTableEn_size;
+
+namespace {
+
+// The page's language, as the locale feature stores it.
+Global::WString localization("localization");
+
+std::string_view Table(const unsigned char* bytes, std::size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(bytes), size);
+}
+
+}  // namespace
 
 WideString FindStringEntry(std::string_view table, int id, bool* found) {
     if (found) *found = false;
@@ -26,9 +40,19 @@ WideString FindStringEntry(std::string_view table, int id, bool* found) {
     return WideString();
 }
 
-WideString LoadResString(int id) {
-    const std::string_view table(reinterpret_cast<const char*>(kEmbeddedStringTable), kEmbeddedStringTable_size);
-    return FindStringEntry(table, id);
+WideString LoadResString(int id) { return FindStringEntry(Table(kEmbeddedStringTable, kEmbeddedStringTable_size), id); }
+
+WideString LoadPlayerString(int id) {
+    if (localization.GetWString().View() == u"en") {
+        bool found = false;
+        WideString english = FindStringEntry(Table(kEmbeddedStringTableEn, kEmbeddedStringTableEn_size), id, &found);
+        if (found) return english;
+    }
+    return LoadResString(id);
+}
+
+WideString FormatPlayerString(int id, std::initializer_list<WideString> values) {
+    return FillPlaceholders(LoadPlayerString(id), values);
 }
 
 WideString FillPlaceholders(const WideString& text, std::initializer_list<WideString> values) {

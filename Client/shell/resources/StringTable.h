@@ -10,6 +10,13 @@
 // The entry's text; "" when the table has no such entry.
 WideString LoadResString(int id);
 
+// The entry as the player reads it, in the page's language (the user setting
+// "localization", which the locale feature keeps): while the page is in English, the
+// English twin from StringTable.en.tsv when it has one; else the entry itself, as the
+// page falls back to Russian for every other language.
+WideString LoadPlayerString(int id);
+WideString FormatPlayerString(int id, std::initializer_list<WideString> values);
+
 // The entry with each "%s" in turn replaced by the next value; the text is never used
 // as a format itself, so other '%' signs and marks beyond the values stay as they are.
 WideString FormatResString(int id, std::initializer_list<WideString> values);

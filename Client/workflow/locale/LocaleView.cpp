@@ -12,6 +12,7 @@ WideStringVector One(const WideString& text) {
 
 void LocaleView::OnLoad(const WideString& locale, const WideString& mainSite) {
     if (!window_) return;
+    window_->OnPageLanguage();
     if (!mainSite.IsEmpty()) window_->SendEventArgs(WideString(u"Locale.SetMainSite"), One(mainSite));
     window_->SendEventArgs(WideString(u"Locale.OnLoad"), One(locale));
 }

@@ -87,7 +87,7 @@ WideString ManualPatch::JoinPath(const WideString& folder, const WideString& nam
     return WideString(std::u16string_view(joined));
 }
 
-WideString ManualPatch::GetCaption() { return LoadResString(StringId::GameName); }
+WideString ManualPatch::GetCaption() { return LoadPlayerString(StringId::GameName); }
 
 WideString ManualPatch::GetApplierName() { return LoadResString(StringId::PatchApplier); }
 
@@ -174,9 +174,11 @@ bool ManualPatch::FindSubfolder(const WideString& parent, const WideString& mask
 std::optional<ManualPatch::Choice> ManualPatch::ChooseManualPatch(const WideString& installedVersion) {
     const WideString applier = GetApplierName();
     FileChoiceRequest request;
-    request.title = Narrow(FormatResString(StringId::ManualPatchTitle, {installedVersion}));
-    request.filterName = Narrow(FillPlaceholders(WideString(u"%s (%s)"), {LoadResString(StringId::ManualPatchFilter), applier}));
+    request.title = Narrow(FormatPlayerString(StringId::ManualPatchTitle, {installedVersion}));
+    request.filterName =
+        Narrow(FillPlaceholders(WideString(u"%s (%s)"), {LoadPlayerString(StringId::ManualPatchFilter), applier}));
     request.fileName = Narrow(applier);
+    request.buttons = {Narrow(LoadPlayerString(StringId::ButtonOpen)), Narrow(LoadPlayerString(StringId::ButtonCancel))};
     const std::string caption = Narrow(GetCaption());
     std::string chosen;
     while (prompt_.ChooseFile(request, chosen)) {
@@ -185,14 +187,14 @@ std::optional<ManualPatch::Choice> ManualPatch::ChooseManualPatch(const WideStri
         choice.scan = ScanPatchFolder(choice.folder);
         const PatchFolderScan& scan = choice.scan;
         if (scan.notAnnounced) {
-            prompt_.ShowMessage(Narrow(LoadResString(StringId::ManualPatchNotAnnounced)), caption);
+            prompt_.ShowMessage(Narrow(LoadPlayerString(StringId::ManualPatchNotAnnounced)), caption);
         } else if (scan.usable && scan.from == installedVersion) {
             return choice;
         } else if (scan.usable) {
-            prompt_.ShowMessage(Narrow(FormatResString(StringId::ManualPatchOtherVersion, {scan.from, installedVersion})),
-                                caption);
+            prompt_.ShowMessage(
+                Narrow(FormatPlayerString(StringId::ManualPatchOtherVersion, {scan.from, installedVersion})), caption);
         } else {
-            prompt_.ShowMessage(Narrow(LoadResString(StringId::ManualPatchFilesMissing)), caption);
+            prompt_.ShowMessage(Narrow(LoadPlayerString(StringId::ManualPatchFilesMissing)), caption);
         }
     }
     return std::nullopt;
@@ -223,7 +225,9 @@ std::optional<ManualPatchChain> ManualPatch::Choose(const WideString& installedV
         reached = next.to;
         mask = next.nextMask;
     }
-    if (!prompt_.AskYesNo(Narrow(FormatResString(StringId::ManualPatchConfirm, {reached})), Narrow(GetCaption()))) {
+    const ButtonWords answers{Narrow(LoadPlayerString(StringId::ButtonYes)), Narrow(LoadPlayerString(StringId::ButtonNo))};
+    if (!prompt_.AskYesNo(Narrow(FormatPlayerString(StringId::ManualPatchConfirm, {reached})), Narrow(GetCaption()),
+                          answers)) {
         return std::nullopt;
     }
     return chain;

@@ -11,6 +11,9 @@
 // fields count): with at least five fields, fields 0 and 1 are a prefix, field 2 the
 // version it applies to, field 3 the version it makes. A folder that follows another is
 // named like the patch inside it, so the next folder's mask is "P0_P1_TO_*_.patch".
+//
+// The dialogs speak the page's language: their texts are the string table's entries as
+// the player reads them (LoadPlayerString).
 #include <optional>
 #include <set>
 #include <string>

@@ -34,7 +34,7 @@ var Download = (function () {
             unit += 1;
         }
         var digits = unit === 0 || value >= 100 ? 0 : 1;
-        return value.toFixed(digits) + " " + Texts.get(units[unit]);
+        return Texts.decimal(value, digits) + " " + Texts.get(units[unit]);
     }
 
     function speed(bytesPerSecond) { return size(bytesPerSecond) + Texts.get("download.persecond"); }

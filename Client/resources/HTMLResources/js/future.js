@@ -27,7 +27,7 @@
         var line = element("futureState");
         line.setAttribute("data-text", key);
         line.textContent = key ? Texts.get(key).replace("%s", version) : "";
-        element("futureCode").textContent = code ? "(" + code + ")" : "";
+        Texts.errorCode(element("futureCode"), code);
     }
 
     function enter(next, key, code) {

@@ -5,6 +5,9 @@
 // current one and is scrolled into view, and the keys of its status texts (its
 // [role=status] elements) give it a tone: the gravest of busy, ok, warning and error. Scripts with
 // texts of their own add their keys' tones with Layout.tones({ "prefix.": "error" }).
+// Once the page has its language (Layout.followActivity), the footer's status line tells
+// what goes on: what runs (a busy panel's heading, the current one first: "File
+// check…"), else what went wrong ("Game update: error"), else "Ready".
 var Layout = (function () {
     // The longest matching prefix wins.
     var tones = {
@@ -95,6 +98,40 @@ var Layout = (function () {
         panel.scrollIntoView({ block: "nearest" });
     }
 
+    var statusFollows = false;
+
+    // The shown panels with a tone, the current one first.
+    function tonedPanels() {
+        var panels = Array.prototype.filter.call(document.querySelectorAll("#activity > section"), function (panel) {
+            return panel.layoutTone && panel.getClientRects().length > 0;
+        });
+        return panels.sort(function (a, b) {
+            return Number(b.classList.contains("current")) - Number(a.classList.contains("current"));
+        });
+    }
+
+    function showStatus() {
+        if (!statusFollows) return;
+        var panels = tonedPanels();
+        var text = Texts.get("status.ready");
+        ["busy", "error", "warning"].some(function (tone) {
+            var panel = panels.filter(function (p) { return p.layoutTone === tone; })[0];
+            var heading = panel && panel.querySelector("h2");
+            if (!heading || !heading.textContent) return false;
+            text = Texts.get("status." + tone).replace("{panel}", heading.textContent);
+            return true;
+        });
+        var status = document.getElementById("status");
+        if (status.textContent !== text) status.textContent = text;
+    }
+
+    // From now on the status line is Layout's: no key of its own for Texts.apply to rewrite.
+    function followActivity() {
+        statusFollows = true;
+        document.getElementById("status").removeAttribute("data-text");
+        showStatus();
+    }
+
     // A panel has news when a text's key changes or a part of it is shown or hidden.
     // Content alone is none: progress ticks many times a second, and a language switch
     // rewrites every text; neither takes the place of the current panel.
@@ -114,6 +151,7 @@ var Layout = (function () {
             if (box.layoutNews) makeCurrent(box);
             box.layoutNews = false;
         });
+        showStatus();
     }
 
     function start() {
@@ -126,6 +164,8 @@ var Layout = (function () {
 
     return {
         start: start,
+        followActivity: followActivity,
+        showStatus: showStatus,
         tones: function (table) { Object.assign(tones, table); }
     };
 })();
@@ -260,7 +300,7 @@ var Cancel = (function () {
                 prefsRequested = true;
                 App.send(20, Texts.get("option.progressive") === "true" ? "true" : "false");
             }
-            setStatus("status.ready");
+            Layout.followActivity();
         }
     });
 

@@ -23,7 +23,7 @@ var LauncherUpdate = (function () {
         retryArgument = argument;
         element("launcherUpdateRetry").hidden = retryCommand === null;
         element("launcherUpdateDownload").hidden = true;
-        element("launcherUpdateCode").textContent = "";
+        Texts.errorCode(element("launcherUpdateCode"), "");
     }
 
     function busy(on) { element("launcherUpdate").classList.toggle("busy", on); }
@@ -35,7 +35,7 @@ var LauncherUpdate = (function () {
         downloading = false;
         busy(false);
         show(key, 2700);
-        element("launcherUpdateCode").textContent = "(" + code + ")";
+        Texts.errorCode(element("launcherUpdateCode"), code);
     }
 
     document.addEventListener("DOMContentLoaded", function () {

@@ -197,7 +197,7 @@ var UpdateRoad = (function () {
         var status = element("patchingStatus");
         status.setAttribute("data-text", key);
         status.textContent = Texts.get(key);
-        element("patchingCode").textContent = "";
+        Texts.errorCode(element("patchingCode"), "");
     }
 
     function showVersion(id, version) {
@@ -211,7 +211,7 @@ var UpdateRoad = (function () {
     function showError(prefix, code) {
         var key = Texts.coded(prefix, code);
         showStatus(key);
-        element("patchingCode").textContent = "(" + code + ")";
+        Texts.errorCode(element("patchingCode"), code);
     }
 
     function finish() {

@@ -29,10 +29,28 @@ var Texts = (function () {
         return get(key) !== key ? key : prefix + "other";
     }
 
+    // A number with that many decimals, written as the language writes it: 6.8, 6,8.
+    function decimal(value, digits) {
+        var text = Number(value).toFixed(digits);
+        var mark = get("number.decimal");
+        return mark === "number.decimal" ? text : text.replace(".", mark);
+    }
+
+    // The note after a message that names the launcher's code for it, "(error 8)"; none
+    // without a code. The element keeps the code, so a change of language rewrites it.
+    function errorCode(element, code) {
+        if (code) element.setAttribute("data-code", code);
+        else element.removeAttribute("data-code");
+        element.textContent = code ? get("error.code").replace("{code}", code) : "";
+    }
+
     function apply(root) {
         var scope = root || document;
         scope.querySelectorAll("[data-text]").forEach(function (element) {
             element.textContent = get(element.getAttribute("data-text"));
+        });
+        scope.querySelectorAll("[data-code]").forEach(function (element) {
+            errorCode(element, element.getAttribute("data-code"));
         });
         scope.querySelectorAll("[data-title]").forEach(function (element) {
             element.title = get(element.getAttribute("data-title"));
@@ -51,7 +69,8 @@ var Texts = (function () {
         element.hidden = items.length === 0;
     }
 
-    return { define: define, has: has, use: use, get: get, coded: coded, apply: apply, list: list,
+    return { define: define, has: has, use: use, get: get, coded: coded, decimal: decimal, errorCode: errorCode,
+             apply: apply, list: list,
              locale: function () { return current; },
              fallback: function () { return fallback; } };
 })();
