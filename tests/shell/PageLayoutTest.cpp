@@ -467,8 +467,24 @@ void ExpectEveryStateFits(const std::vector<PageState>& states) {
     XCloseDisplay(display);
 }
 
+// Each state takes most of a second in the real page, so the states are dealt out over
+// several tests that the suite runs side by side, each on a display of its own.
+constexpr int kStateShards = 6;
+
+std::vector<PageState> Shard(const std::vector<PageState>& states, int shard) {
+    std::vector<PageState> part;
+    for (std::size_t i = shard; i < states.size(); i += kStateShards) part.push_back(states[i]);
+    return part;
+}
+
 }  // namespace
 
-TEST(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages) { ExpectEveryStateFits(States()); }
+class PageLayout : public ::testing::TestWithParam<int> {};
 
-TEST(PageLayout, TheRoadsFailuresFitTheWindowInBothLanguages) { ExpectEveryStateFits(RoadFailureStates()); }
+TEST_P(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages) {
+    ExpectEveryStateFits(Shard(States(), GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, PageLayout, ::testing::Range(0, kStateShards));
+
+TEST(PageLayoutFailures, TheRoadsFailuresFitTheWindowInBothLanguages) { ExpectEveryStateFits(RoadFailureStates()); }
