@@ -5,7 +5,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "platform/process/EnvironmentBlock.h"
 #include "platform/process/ProcessSpawn.h"
 #include "support/ArgvRecord.h"
+#include "support/FileBytes.h"
 #include "support/MainContextPump.h"
 #include "support/ScopedTempFolder.h"
 
@@ -32,8 +32,7 @@ ProcessState PollUntilEnded(ProcessHandle& child) {
 
 // The process's state letter in /proc ('Z' for a zombie); ' ' once it is gone.
 char ProcState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : ' ';
 }

@@ -1,14 +1,16 @@
 #include "support/FileBytes.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <utility>
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     std::error_code ignored;
@@ -19,9 +21,21 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Plain reads rather than a stream: a /proc file of a process that ends meanwhile
+    // fails its read (ESRCH), which a stream buffer reports by throwing.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string read;
+    char chunk[65536];
+    ssize_t count = 0;
+    while ((count = ::read(fd, chunk, sizeof chunk)) != 0) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        read.append(chunk, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    if (count < 0) return false;
+    bytes = std::move(read);
     return true;
 }
 
