@@ -2,7 +2,8 @@
 // into each state a player meets by the events the launcher sends (starting, an
 // update being fetched, ready to play, a check with damaged files, errors, the
 // preferences, the next update fetched in advance, the progressive edition's checks
-// beside the game hub, the reinstall and its question, the firewall's ports), in Russian
+// beside the game hub, the reinstall and its question, the firewall's ports, Play's
+// question during an update and the download it stopped), in Russian
 // and English. Where the page must ask for a step first, the test clicks what the player
 // clicks and answers the commands it waits for with that step's events. In every state
 // the page's regions stay inside the window and apart, every visible control can be
@@ -368,6 +369,62 @@ std::vector<PageState> RoadFailureStates() {
     return states;
 }
 
+// Play while the road's update downloads or waits for Install: the question first; once
+// the player plays, the road's download is told as stopped and the game as started. A
+// download in advance that another step ended is told as stopped too, and so is the
+// watch on a game's start that a check cut short, after which Play can be pressed again.
+std::vector<PageState> PlayStates() {
+    const std::vector<PageEvent> downloading = {
+        {u"Patching.OnRequest", u"1.0.0"},
+        {u"Patching.OnAnswer", u"false", u"1.0.1", u"1.0.2"},
+        {u"Patching.OnDownloadStart"},
+        {u"Downloader.OnProgress", u"40", u"41943040", u"104857600", u"40960", u"0", u"0"},
+        {u"Downloader.OnPeersInfo", u"127.0.0.2:6881", u"41943040", u"40960", u"0", u"0"}};
+    std::vector<PageEvent> downloaded = downloading;
+    downloaded.push_back({u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"});
+    downloaded.push_back({u"Patching.OnDownloadComplete"});
+    std::vector<PageEvent> played = downloading;
+    played.insert(played.end(), {Click(u"gamePlay"), Click(u"playYes")});
+    const std::vector<Reply> gameStart = {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                                          {700, u"", {{u"Game.OnPreRun"}, {u"Game.OnRun"}}}};
+    const std::vector<Reply> inAdvance = {
+        {31, u"", {{u"Global.OnFutureUpdateState"}, {u"Patching.OnRequest", u"1.0.2"},
+                   {u"Patching.OnAnswer", u"false", u"1.0.3"}}},
+        {300, u"", {{u"Patching.OnDownloadStart"},
+                    {u"Downloader.OnProgress", u"38", u"39845888", u"104857600", u"20480", u"0", u"0"},
+                    Click(u"fullCheckRun")}},
+        {50, u"", {{u"FullCheck.OnStart"}}}};
+    std::vector<PageState> states;
+    for (const char16_t* locale : {u"ru", u"en"}) {
+        const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
+        states.push_back({"play-question-downloading" + suffix, locale, downloading, u"click:gamePlay",
+                          u"#playConfirm #playConfirmText[data-text='game.ask.downloading'] #playYes #playNo",
+                          0, "", {}, 70});
+        states.push_back({"play-question-downloaded" + suffix, locale, downloaded, u"click:gamePlay",
+                          u"#playConfirm #playConfirmText[data-text='game.ask.downloaded'] #playYes #playNo",
+                          0, "", {}, 70});
+        states.push_back({"play-download-stopped" + suffix, locale, played, u"",
+                          u"#patching.warning #roadRetry #download.warning "
+                          u"#downloadState[data-text='download.stopped'] #gameState[data-text='game.started'] "
+                          u"!#playConfirm !#patchInstall",
+                          0, "", gameStart});
+        states.push_back({"future-stopped" + suffix, locale,
+                          {{u"Patching.OnRequest", u"1.0.2"}, {u"Patching.OnResponse", u"true"},
+                           {u"Game.OnEpayCheck", u"0"}, {u"Game.OnRun"}},
+                          u"",
+                          u"#future.warning #futureState[data-text='future.interrupted'] "
+                          u"#downloadState[data-text='download.stopped']",
+                          0, "", inAdvance});
+        states.push_back({"game-unwatched" + suffix, locale,
+                          {{u"Patching.OnRequest", u"1.0.2"}, {u"Patching.OnResponse", u"false"}, Click(u"gamePlay")},
+                          u"", u"#gameStart.ok #gameState[data-text='game.unwatched'] #gamePlay:enabled", 0, "",
+                          {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                           {700, u"", {{u"Game.OnPreRun"}, Click(u"fastCheckRun")}},
+                           {40, u"", {{u"FastCheck.OnSuccess"}}}}});
+    }
+    return states;
+}
+
 WideString Wide(const std::u16string& text) { return WideString(text.data(), text.data() + text.size()); }
 
 void Send(PageDialog& dialog, const PageEvent& event) {
@@ -455,8 +512,9 @@ void ExpectEveryStateFits(const std::vector<PageState>& states) {
         }
         EXPECT_EQ(String(Wide(problems)).Std(), "");
         EXPECT_TRUE(shot.saved);
-        if (state.unsent)
+        if (state.unsent) {
             for (const auto& [code, argument] : dialog.commands) EXPECT_NE(code, state.unsent) << "an unwanted command";
+        }
         if (state.command) {
             bool sent = false;
             for (const auto& [code, argument] : dialog.commands) sent = sent || code == state.command;
@@ -488,3 +546,7 @@ TEST_P(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages
 INSTANTIATE_TEST_SUITE_P(Shards, PageLayout, ::testing::Range(0, kStateShards));
 
 TEST(PageLayoutFailures, TheRoadsFailuresFitTheWindowInBothLanguages) { ExpectEveryStateFits(RoadFailureStates()); }
+
+TEST(PageLayoutPlay, PlayAsksDuringAnUpdateAndThePanelsTellWhatIsKnownInBothLanguages) {
+    ExpectEveryStateFits(PlayStates());
+}
