@@ -18,7 +18,6 @@
 #include "shell/LauncherOnDisplay.h"
 #include "support/ProcessScan.h"
 #include "support/RequiredEnvironment.h"
-#include "support/RunTool.h"
 
 namespace fs = std::filesystem;
 
@@ -38,10 +37,8 @@ protected:
         const std::string from = Snapshot("1.0.0");
         const std::string to = Snapshot("1.0.1");
         std::ofstream(to + "/bin/README", std::ios::app) << "1.0.1: the next release.\n";
-        const std::string payload = work / "payload";
-        fs::create_directories(payload);
-        if (!RunTool({MAKE_SAMPLE_PATCH_PATH, "--from", "1.0.0=" + from, "--to", "1.0.1=" + to, "--out",
-                      payload + "/Brennic_patch_1.0.0_1.0.1_.patch", "--exclude", "Personal/Global.cfg"})) {
+        std::string payload;
+        if (!MakeSamplePatch(from, to, payload)) {
             problem = "the patch maker failed";
             return;
         }

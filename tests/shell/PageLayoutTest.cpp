@@ -173,6 +173,13 @@ PageEvent PrefsLoad(bool futureUpdates = true) {
 PageEvent Click(const std::u16string& id) { return {u"Test.Click", id}; }
 
 const PageEvent kCurrent = {u"Patching.OnRequest", u"1.0.2"};
+
+// A download's events, then its last 100 MB and its end.
+std::vector<PageEvent> Downloaded(std::vector<PageEvent> events) {
+    events.push_back({u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"});
+    events.push_back({u"Patching.OnDownloadComplete"});
+    return events;
+}
 const PageEvent kUpToDate = {u"Patching.OnResponse", u"false"};
 
 // The next version announced; the player's settings (PrefsLoad) download it in advance,
@@ -186,9 +193,7 @@ void AddFutureStates(std::vector<PageState>& states, const std::string& suffix, 
         {u"Patching.OnDownloadStart"},
         {u"Downloader.OnProgress", u"38", u"39845888", u"104857600", u"20480", u"0", u"0"},
         {u"Downloader.OnPeersInfo", u"127.0.0.2:6881", u"39845888", u"20480", u"0", u"0"}};
-    std::vector<PageEvent> downloaded = downloading;
-    downloaded.push_back({u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"});
-    downloaded.push_back({u"Patching.OnDownloadComplete"});
+    const std::vector<PageEvent> downloaded = Downloaded(downloading);
     states.push_back({"future-offered" + suffix, locale, {kCurrent, onOffer}, u"",
                       u"#future.ok #futureState[data-text='future.offered.on'] #patching.ok"});
     // Not wanted: the offer says where to turn it on, and the game's start fetches nothing.
@@ -323,9 +328,7 @@ std::vector<PageState> States() {
                           u"#fullVersion #fullVersionBackground"});
         states.push_back({"starting" + suffix, locale, {asking}, u"", u"#patching.busy #installedVersion"});
         states.push_back({"updating" + suffix, locale, fetching, u"", u"#patchChain #announcedVersion #download.busy.current #downloadPeerTable"});
-        std::vector<PageEvent> downloaded = fetching;
-        downloaded.push_back({u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"1048576"});
-        downloaded.push_back({u"Patching.OnDownloadComplete"});
+        const std::vector<PageEvent> downloaded = Downloaded(fetching);
         // The downloaded update's Install stands beside Play, as the main action.
         states.push_back({"install-due" + suffix, locale, downloaded, u"", u"#primaryActions>#patchInstall.primary"});
         states.push_back({"checking" + suffix, locale,
@@ -380,9 +383,7 @@ std::vector<PageState> PlayStates() {
         {u"Patching.OnDownloadStart"},
         {u"Downloader.OnProgress", u"40", u"41943040", u"104857600", u"40960", u"0", u"0"},
         {u"Downloader.OnPeersInfo", u"127.0.0.2:6881", u"41943040", u"40960", u"0", u"0"}};
-    std::vector<PageEvent> downloaded = downloading;
-    downloaded.push_back({u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"});
-    downloaded.push_back({u"Patching.OnDownloadComplete"});
+    const std::vector<PageEvent> downloaded = Downloaded(downloading);
     std::vector<PageEvent> played = downloading;
     played.insert(played.end(), {Click(u"gamePlay"), Click(u"playYes")});
     const std::vector<Reply> gameStart = {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
