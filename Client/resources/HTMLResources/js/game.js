@@ -8,7 +8,7 @@
 //
 // The game step takes the update road's place, and ends the road's download with it:
 // while the road holds an update that downloads or waits for Install, Play asks first
-// (#playConfirm). No leaves everything as it was; yes starts the game.
+// (#playConfirm). Cancel leaves everything as it was; "Play now" starts the game.
 //
 // The launcher tells when the game was started, not when it ends: the panel says no
 // more than that. Play starts another game once the last start is told. A step that
