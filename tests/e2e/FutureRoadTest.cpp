@@ -17,7 +17,6 @@
 #include "shell/LauncherOnDisplay.h"
 #include "support/ProcessScan.h"
 #include "support/RequiredEnvironment.h"
-#include "support/RunTool.h"
 
 namespace fs = std::filesystem;
 
@@ -44,10 +43,8 @@ protected:
         to = Snapshot("1.0.1");
         std::ofstream(to + "/bin/README", std::ios::app) << "1.0.1: the next release.\n";
         WriteRandomFile(to + "/data/Packs/Next.pak", 300 * 1024);
-        const std::string payload = work / "payload";
-        fs::create_directories(payload);
-        if (!RunTool({MAKE_SAMPLE_PATCH_PATH, "--from", "1.0.0=" + from, "--to", "1.0.1=" + to, "--out",
-                      payload + "/Brennic_patch_1.0.0_1.0.1_.patch", "--exclude", "Personal/Global.cfg"})) {
+        std::string payload;
+        if (!MakeSamplePatch(from, to, payload)) {
             problem = "the patch maker failed";
             return;
         }
@@ -102,7 +99,9 @@ TEST_F(FutureRoad, FetchesTheAnnouncedUpdateWhileTheGameRunsAndTheNextStartInsta
 
     // Nothing is fetched before the game runs; Play starts it, and the update comes meanwhile.
     EXPECT_EQ(Log().find("page command 31"), std::string::npos) << Log();
-    if (driver.IsShown("gamePassword")) EXPECT_TRUE(driver.Fill("gamePassword", "secret")) << Diagnosis();
+    if (driver.IsShown("gamePassword")) {
+        EXPECT_TRUE(driver.Fill("gamePassword", "secret")) << Diagnosis();
+    }
     ASSERT_TRUE(driver.Click("gamePlay")) << Diagnosis();
     ASSERT_TRUE(WaitForText(log, "page event Game.OnRun", kStepMs)) << Diagnosis();
     ASSERT_TRUE(WaitForText(log, "page event Global.OnFutureUpdateState", kStepMs)) << Diagnosis();

@@ -121,10 +121,10 @@ TEST_F(PlayerRoad, SwitchesLanguageChecksRepairsAndPlaysThroughThePage) {
     int gameX = 0, gameY = 0;
     EXPECT_TRUE(WaitForWindowOfWidth(display, kSampleGameWidth, 0, gameX, gameY, kStepMs));
     EXPECT_TRUE(driver.WaitUntil(
-        "document.getElementById('gameState').getAttribute('data-text') === 'game.running'", kStepMs))
+        "document.getElementById('gameState').getAttribute('data-text') === 'game.started'", kStepMs))
         << Diagnosis();
-    Photograph("game-running");
-    EXPECT_TRUE(SaveScreenshot(display, "e2e-screen-game-running.png"));
+    Photograph("game-started");
+    EXPECT_TRUE(SaveScreenshot(display, "e2e-screen-game-started.png"));
 
     // The window's own exit button ends the program.
     ExitTheLauncher();

@@ -96,6 +96,13 @@ std::string SampleInstallRoad::Snapshot(const std::string& version) {
     return copy;
 }
 
+bool SampleInstallRoad::MakeSamplePatch(const std::string& from, const std::string& to, std::string& payload) {
+    payload = work / "payload";
+    fs::create_directories(payload);
+    return RunTool({MAKE_SAMPLE_PATCH_PATH, "--from", "1.0.0=" + from, "--to", "1.0.1=" + to, "--out",
+                    payload + "/Brennic_patch_1.0.0_1.0.1_.patch", "--exclude", kPlayerFiles[0]});
+}
+
 bool SampleInstallRoad::Publish(const std::vector<std::string>& options) {
     std::vector<std::string> argv = {UPDATE_PUBLISHER_PATH, "--out", work / "site", "--launcher-tree",
                                      launcherTree, "--web-seed", server->BaseUrl()};

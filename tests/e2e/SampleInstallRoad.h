@@ -47,6 +47,10 @@ protected:
     // A copy of the installed game as it stands, as the game tree of that version for
     // the publishing tool and the patch maker: trees/VERSION of the test's folder.
     std::string Snapshot(const std::string& version);
+    // The sample patch from the tree of 1.0.0 to the one of 1.0.1 (the player's files left
+    // out), in the payload folder it names for Publish's "--patch 1.0.0,1.0.1,PAYLOAD";
+    // false when the patch maker fails.
+    bool MakeSamplePatch(const std::string& from, const std::string& to, std::string& payload);
     // Writes the update server's folder with the publishing tool (its options after
     // --out; the player's settings, the launcher's files of launcherTree and the web
     // seed are added); false when it fails.

@@ -2,7 +2,8 @@
 // into each state a player meets by the events the launcher sends (starting, an
 // update being fetched, ready to play, a check with damaged files, errors, the
 // preferences, the next update fetched in advance, the progressive edition's checks
-// beside the game hub, the reinstall and its question, the firewall's ports), in Russian
+// beside the game hub, the reinstall and its question, the firewall's ports, Play's
+// question during an update and the download it stopped), in Russian
 // and English. Where the page must ask for a step first, the test clicks what the player
 // clicks and answers the commands it waits for with that step's events. In every state
 // the page's regions stay inside the window and apart, every visible control can be
@@ -172,6 +173,13 @@ PageEvent PrefsLoad(bool futureUpdates = true) {
 PageEvent Click(const std::u16string& id) { return {u"Test.Click", id}; }
 
 const PageEvent kCurrent = {u"Patching.OnRequest", u"1.0.2"};
+
+// A download's events, then its last 100 MB and its end.
+std::vector<PageEvent> Downloaded(std::vector<PageEvent> events) {
+    events.push_back({u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"});
+    events.push_back({u"Patching.OnDownloadComplete"});
+    return events;
+}
 const PageEvent kUpToDate = {u"Patching.OnResponse", u"false"};
 
 // The next version announced; the player's settings (PrefsLoad) download it in advance,
@@ -185,9 +193,7 @@ void AddFutureStates(std::vector<PageState>& states, const std::string& suffix, 
         {u"Patching.OnDownloadStart"},
         {u"Downloader.OnProgress", u"38", u"39845888", u"104857600", u"20480", u"0", u"0"},
         {u"Downloader.OnPeersInfo", u"127.0.0.2:6881", u"39845888", u"20480", u"0", u"0"}};
-    std::vector<PageEvent> downloaded = downloading;
-    downloaded.push_back({u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"});
-    downloaded.push_back({u"Patching.OnDownloadComplete"});
+    const std::vector<PageEvent> downloaded = Downloaded(downloading);
     states.push_back({"future-offered" + suffix, locale, {kCurrent, onOffer}, u"",
                       u"#future.ok #futureState[data-text='future.offered.on'] #patching.ok"});
     // Not wanted: the offer says where to turn it on, and the game's start fetches nothing.
@@ -322,9 +328,7 @@ std::vector<PageState> States() {
                           u"#fullVersion #fullVersionBackground"});
         states.push_back({"starting" + suffix, locale, {asking}, u"", u"#patching.busy #installedVersion"});
         states.push_back({"updating" + suffix, locale, fetching, u"", u"#patchChain #announcedVersion #download.busy.current #downloadPeerTable"});
-        std::vector<PageEvent> downloaded = fetching;
-        downloaded.push_back({u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"1048576"});
-        downloaded.push_back({u"Patching.OnDownloadComplete"});
+        const std::vector<PageEvent> downloaded = Downloaded(fetching);
         // The downloaded update's Install stands beside Play, as the main action.
         states.push_back({"install-due" + suffix, locale, downloaded, u"", u"#primaryActions>#patchInstall.primary"});
         states.push_back({"checking" + suffix, locale,
@@ -364,6 +368,60 @@ std::vector<PageState> RoadFailureStates() {
                            {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
                           u"", u"#download.error #repairRun", 600, "",
                           {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}}, {600, u"", {{u"Repair.OnError"}}}}});
+    }
+    return states;
+}
+
+// Play while the road's update downloads or waits for Install: the question first; once
+// the player plays, the road's download is told as stopped and the game as started. A
+// download in advance that another step ended is told as stopped too, and so is the
+// watch on a game's start that a check cut short, after which Play can be pressed again.
+std::vector<PageState> PlayStates() {
+    const std::vector<PageEvent> downloading = {
+        {u"Patching.OnRequest", u"1.0.0"},
+        {u"Patching.OnAnswer", u"false", u"1.0.1", u"1.0.2"},
+        {u"Patching.OnDownloadStart"},
+        {u"Downloader.OnProgress", u"40", u"41943040", u"104857600", u"40960", u"0", u"0"},
+        {u"Downloader.OnPeersInfo", u"127.0.0.2:6881", u"41943040", u"40960", u"0", u"0"}};
+    const std::vector<PageEvent> downloaded = Downloaded(downloading);
+    std::vector<PageEvent> played = downloading;
+    played.insert(played.end(), {Click(u"gamePlay"), Click(u"playYes")});
+    const std::vector<Reply> gameStart = {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                                          {700, u"", {{u"Game.OnPreRun"}, {u"Game.OnRun"}}}};
+    const std::vector<Reply> inAdvance = {
+        {31, u"", {{u"Global.OnFutureUpdateState"}, {u"Patching.OnRequest", u"1.0.2"},
+                   {u"Patching.OnAnswer", u"false", u"1.0.3"}}},
+        {300, u"", {{u"Patching.OnDownloadStart"},
+                    {u"Downloader.OnProgress", u"38", u"39845888", u"104857600", u"20480", u"0", u"0"},
+                    Click(u"fullCheckRun")}},
+        {50, u"", {{u"FullCheck.OnStart"}}}};
+    std::vector<PageState> states;
+    for (const char16_t* locale : {u"ru", u"en"}) {
+        const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
+        states.push_back({"play-question-downloading" + suffix, locale, downloading, u"click:gamePlay",
+                          u"#playConfirm #playConfirmText[data-text='game.ask.downloading'] #playYes #playNo",
+                          0, "", {}, 70});
+        states.push_back({"play-question-downloaded" + suffix, locale, downloaded, u"click:gamePlay",
+                          u"#playConfirm #playConfirmText[data-text='game.ask.downloaded'] #playYes #playNo",
+                          0, "", {}, 70});
+        states.push_back({"play-download-stopped" + suffix, locale, played, u"",
+                          u"#patching.warning #roadRetry #download.warning "
+                          u"#downloadState[data-text='download.stopped'] #gameState[data-text='game.started'] "
+                          u"!#playConfirm !#patchInstall",
+                          0, "", gameStart});
+        states.push_back({"future-stopped" + suffix, locale,
+                          {{u"Patching.OnRequest", u"1.0.2"}, {u"Patching.OnResponse", u"true"},
+                           {u"Game.OnEpayCheck", u"0"}, {u"Game.OnRun"}},
+                          u"",
+                          u"#future.warning #futureState[data-text='future.interrupted'] "
+                          u"#downloadState[data-text='download.stopped']",
+                          0, "", inAdvance});
+        states.push_back({"game-unwatched" + suffix, locale,
+                          {{u"Patching.OnRequest", u"1.0.2"}, {u"Patching.OnResponse", u"false"}, Click(u"gamePlay")},
+                          u"", u"#gameStart.ok #gameState[data-text='game.unwatched'] #gamePlay:enabled", 0, "",
+                          {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                           {700, u"", {{u"Game.OnPreRun"}, Click(u"fastCheckRun")}},
+                           {40, u"", {{u"FastCheck.OnSuccess"}}}}});
     }
     return states;
 }
@@ -455,8 +513,9 @@ void ExpectEveryStateFits(const std::vector<PageState>& states) {
         }
         EXPECT_EQ(String(Wide(problems)).Std(), "");
         EXPECT_TRUE(shot.saved);
-        if (state.unsent)
+        if (state.unsent) {
             for (const auto& [code, argument] : dialog.commands) EXPECT_NE(code, state.unsent) << "an unwanted command";
+        }
         if (state.command) {
             bool sent = false;
             for (const auto& [code, argument] : dialog.commands) sent = sent || code == state.command;
@@ -488,3 +547,7 @@ TEST_P(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages
 INSTANTIATE_TEST_SUITE_P(Shards, PageLayout, ::testing::Range(0, kStateShards));
 
 TEST(PageLayoutFailures, TheRoadsFailuresFitTheWindowInBothLanguages) { ExpectEveryStateFits(RoadFailureStates()); }
+
+TEST(PageLayoutPlay, PlayAsksDuringAnUpdateAndThePanelsTellWhatIsKnownInBothLanguages) {
+    ExpectEveryStateFits(PlayStates());
+}

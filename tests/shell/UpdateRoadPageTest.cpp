@@ -5,8 +5,10 @@
 // whole road when another step has taken its place, a game step then made again), and
 // offer the install once the patches are downloaded. A download refused before it began
 // is told, with the road's way to try again; a repair of a game behind the server's
-// version sends the player to the update first. A screenshot of each state is saved
-// under the build folder's "screenshots". Skipped when no display can be had.
+// version sends the player to the update first. Play while the road's update downloads
+// or waits for Install asks first, since the game step stops that download; once
+// stopped, the panels say so. A screenshot of each state is saved under the build
+// folder's "screenshots". Skipped when no display can be had.
 #include <gtest/gtest.h>
 
 
@@ -39,7 +41,8 @@ constexpr int kReport = 4343;
 constexpr char kProbeScript[] = R"JS(
     var ids = ["roadInitial", "roadAttributes", "roadRequest", "patchInstall", "patchManual", "roadRetry",
                "patchingStatus", "download", "downloadTitle", "downloadState", "repairStatus", "repairUpdate",
-               "repairRun", "launcherUpdateStatus", "launcherUpdateRetry"];
+               "repairRun", "launcherUpdateStatus", "launcherUpdateRetry", "downloadSpeeds", "downloadPeers",
+               "playConfirm", "gamePlay", "gameState"];
     function shown(el) {
         if (el.closest("[hidden]")) return false;
         var r = el.getBoundingClientRect();
@@ -423,6 +426,100 @@ TEST_F(UpdateRoadPageTest, ARepairOfAGameBehindTheServerOffersTheUpdateFirst) {
             EXPECT_EQ(after["patchInstall"].shown, "shown");
         }
         EXPECT_EQ(downloads, 2);
+    }
+}
+
+// Play while the road's update is due: the question says what Play does to it, No leaves
+// everything as it was, Yes starts the game, and the road's download, stopped by the game
+// step, is told as stopped on both panels; the game panel says that the game was started.
+// A second Play, with no update left on the road's step, starts a second game at once.
+TEST_F(UpdateRoadPageTest, PlayWhileTheRoadsUpdateIsDueAsksFirstAndTellsTheDownloadStopped) {
+    for (const bool downloaded : {false, true}) {
+        const std::u16string locale = downloaded ? u"ru" : u"en";
+        const std::string name = std::string(downloaded ? "downloaded" : "downloading") + (downloaded ? "-ru" : "-en");
+        SCOPED_TRACE(name);
+        std::vector<std::map<std::string, Element>> reports;
+        int gameSteps = 0, gameStarts = 0;
+        const auto next = [&](PageDialog& d, const std::u16string& report) {
+            static const char16_t* const clicks[] = {u"playNo", u"gamePlay", u"playYes"};
+            const std::size_t index = reports.size();
+            reports.push_back(Capture(report, "play-" + name + "-" + std::to_string(index), [&d, index] {
+                if (index < 3) Send(d, {u"Test.Click", clicks[index]});
+                if (index < 2) Send(d, {u"Test.Report"});
+                if (index == 3) Send(d, {u"Test.Click", u"gamePlay"});
+            }));
+        };
+        const std::vector<int> road = RunPage(locale, [&](PageDialog& d, int code, const std::u16string& argument) {
+            if (AnswerRoad(d, code, kUpdatesAnswer)) return;
+            switch (code) {
+                case 300:
+                    Send(d, {u"Patching.OnDownloadStart"});
+                    Send(d, {u"Downloader.OnProgress", u"40", u"400000", u"1000000", u"40960", u"0", u"0"});
+                    Send(d, {u"Downloader.OnPeersInfo", u"127.0.0.2:6881", u"400000", u"40960", u"0", u"0"});
+                    if (downloaded) Send(d, {u"Patching.OnDownloadComplete"});
+                    Send(d, {u"Test.Click", u"gamePlay"});
+                    Send(d, {u"Test.Report"});
+                    break;
+                case 70:
+                    if (++gameSteps == 2) {
+                        d.EndDialog(2);
+                        break;
+                    }
+                    Send(d, {u"Game.OnEpayCheck", u"0"});
+                    break;
+                case 700:
+                    ++gameStarts;
+                    Send(d, {u"Game.OnPreRun"});
+                    Send(d, {u"Game.OnRun"});
+                    Send(d, {u"Test.Report"});
+                    break;
+                case kReport:
+                    next(d, argument);
+                    break;
+            }
+        });
+        // Asked, No, asked again, Yes: one game step, then the second Play's own.
+        EXPECT_EQ(road, (std::vector<int>{80, 45, 30, 70, 70}));
+        EXPECT_EQ(gameStarts, 1);
+        ASSERT_EQ(reports.size(), 4u);
+        const bool english = !downloaded;
+        std::map<std::string, Element>& asked = reports[0];
+        EXPECT_EQ(asked["playConfirm"].shown, "shown");
+        const std::string question = asked["playConfirm"].text;
+        if (downloaded) {
+            EXPECT_NE(question.find("загружено, но не установлено"), std::string::npos) << question;
+        } else {
+            EXPECT_NE(question.find("the download stops"), std::string::npos) << question;
+            EXPECT_NE(question.find("next time the launcher starts"), std::string::npos) << question;
+        }
+        // No: nothing changed.
+        std::map<std::string, Element>& declined = reports[1];
+        EXPECT_EQ(declined["playConfirm"].shown, "hidden");
+        EXPECT_EQ(declined["gamePlay"].enabled, "enabled");
+        EXPECT_EQ(declined["gameState"].text, "");
+        EXPECT_EQ(declined["downloadState"].text, asked["downloadState"].text);
+        EXPECT_EQ(declined["patchInstall"].shown, downloaded ? "shown" : "hidden");
+        EXPECT_EQ(reports[2]["playConfirm"].shown, "shown");
+        // Yes: the game was started, and the road's download stopped with it.
+        std::map<std::string, Element>& played = reports[3];
+        EXPECT_EQ(played["playConfirm"].shown, "hidden");
+        EXPECT_EQ(played["gameState"].text, english ? "The game was started." : "Игра запущена.");
+        EXPECT_EQ(played["gamePlay"].enabled, "enabled");
+        if (downloaded) {
+            // The download was complete: Install runs the road again and installs.
+            EXPECT_EQ(played["patchInstall"].shown, "shown");
+            EXPECT_EQ(played["downloadState"].text, "Обновление загружено.");
+        } else {
+            EXPECT_EQ(played["patchInstall"].shown, "hidden");
+            EXPECT_EQ(played["roadRequest"].className, "failed");
+            EXPECT_EQ(played["roadRetry"].shown, "shown");
+            EXPECT_NE(played["patchingStatus"].text.find("next time the launcher starts"), std::string::npos)
+                << played["patchingStatus"].text;
+            EXPECT_NE(played["downloadState"].text.find("The download stopped"), std::string::npos)
+                << played["downloadState"].text;
+            EXPECT_EQ(played["downloadSpeeds"].text, "↓ 0 B/s ↑ 0 B/s");
+            EXPECT_EQ(played["downloadPeers"].text, "Sources: 0");
+        }
     }
 }
 

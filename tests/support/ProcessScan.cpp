@@ -9,22 +9,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsZombie(const fs::path& process) {
-    // "PID (NAME) STATE ...": the name may hold blanks and parentheses.
+// "PID (NAME) STATE PPID ...": what follows the name, which may hold blanks and parentheses.
+std::string StatAfterName(const fs::path& process) {
     const std::string stat = ReadWholeFile(process / "stat");
     const std::size_t end = stat.rfind(") ");
-    return end != std::string::npos && stat.compare(end + 2, 1, "Z") == 0;
+    return end == std::string::npos ? std::string() : stat.substr(end + 2);
 }
 
-std::vector<pid_t> RunningProcesses(const std::function<bool(const fs::path& process)>& matches) {
+bool IsZombie(const fs::path& process) { return StatAfterName(process).compare(0, 1, "Z") == 0; }
+
+std::vector<pid_t> Processes(const std::function<bool(const fs::path& process)>& matches) {
     std::vector<pid_t> found;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (matches(entry.path()) && !IsZombie(entry.path())) found.push_back(std::stoi(name));
+        if (matches(entry.path())) found.push_back(std::stoi(name));
     }
     return found;
+}
+
+std::vector<pid_t> RunningProcesses(const std::function<bool(const fs::path& process)>& matches) {
+    return Processes([&](const fs::path& process) { return matches(process) && !IsZombie(process); });
 }
 
 }  // namespace
@@ -39,4 +45,9 @@ std::vector<pid_t> ProcessesOf(const std::string& path) {
 std::vector<pid_t> ProcessesWithArgument(const std::string& text) {
     return RunningProcesses(
         [&](const fs::path& process) { return ReadWholeFile(process / "cmdline").find(text) != std::string::npos; });
+}
+
+std::vector<pid_t> ZombieChildrenOf(pid_t parent) {
+    const std::string zombieOf = "Z " + std::to_string(parent) + " ";
+    return Processes([&](const fs::path& process) { return StatAfterName(process).rfind(zombieOf, 0) == 0; });
 }

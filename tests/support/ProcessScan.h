@@ -10,3 +10,5 @@
 std::vector<pid_t> ProcessesOf(const std::string& path);
 // The running processes one of whose arguments holds text.
 std::vector<pid_t> ProcessesWithArgument(const std::string& text);
+// The children of parent that have ended and that it has not reaped.
+std::vector<pid_t> ZombieChildrenOf(pid_t parent);

@@ -13,6 +13,7 @@ Texts.define("en", {
     "download.diskspace": "There is not enough free space on the disk for the download. Free some space and start the launcher again.",
     "download.torrenterror": "The download cannot go on: its description from the server is not usable.",
     "download.error": "The download cannot go on.",
+    "download.stopped": "The download stopped. What has arrived stays on the disk, and the download goes on from there.",
     "download.timeout": "Every byte has arrived, but the download does not finish. Restart the launcher.",
     "download.complete.patch": "The update is downloaded.",
     "download.complete.repair": "The damaged files are downloaded.",

@@ -20,10 +20,12 @@ Texts.define("en", {
     "road.request.tooold": "Too old to update.",
     "road.request.failed": "The update server could not be asked.",
     "road.request.download": "The updates could not be downloaded.",
+    "road.request.stopped": "The download stopped.",
     "patching.install": "Install",
     "patching.install.hint": "The launcher closes, and the patcher updates the game.",
     "patching.manual": "Patch from a folder",
     "patching.downloaded": "The updates are downloaded and ready to install.",
     "patching.installing": "Handing the updates to the patcher…",
+    "patching.stopped": "The updates' download stopped when another task took its place. It goes on from where it stopped the next time the launcher starts, or now with Try again.",
     "patching.applyfailed": "The updates could not be handed to the patcher: free some disk space or allow writing to the game folder, then install again."
 });

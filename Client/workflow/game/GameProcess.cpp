@@ -18,10 +18,9 @@ LastGame& Last() {
 }  // namespace
 
 GameProcess ShareGameProcess(ProcessHandle&& handle) {
-    return GameProcess(new ProcessHandle(std::move(handle)), [](ProcessHandle* game) {
-        ReapWhenEnded(std::move(*game));
-        delete game;
-    });
+    GameProcess game = std::make_shared<ProcessHandle>(std::move(handle));
+    ReapWhenEnded(game);
+    return game;
 }
 
 void SetLastGameProcess(const GameProcess& game) {

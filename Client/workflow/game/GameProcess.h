@@ -6,8 +6,9 @@
 
 #include "platform/process/ProcessHandle.h"
 
-// A game process shared by the game start's monitor and the process-wide record. When
-// the last holder lets go, the process is reaped once it ends.
+// A game process shared by the game start's monitor and the process-wide record. The
+// main loop reaps it once it ends, however long they hold it: the last game started
+// stays recorded after its end, and must not stay a zombie meanwhile.
 using GameProcess = std::shared_ptr<ProcessHandle>;
 GameProcess ShareGameProcess(ProcessHandle&& handle);
 

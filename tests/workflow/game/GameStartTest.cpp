@@ -172,6 +172,30 @@ TEST_F(GameStartTest, AGameThatPublishesZeroRunsAndOnlyThenCanBeStartedAgain) {
     EXPECT_TRUE(ProcessGone(first)) << "the replaced game was left a zombie";
 }
 
+// Play pressed twice makes a game step each time: the second game starts while the
+// first runs. Whichever ends, and whether or not anything asks after it, the main
+// loop reaps it: the last game started, which the downloads' speed limits hold, too.
+TEST_F(GameStartTest, EveryGameIsReapedWhenItEndsTheLastOneStartedToo) {
+    std::vector<pid_t> games;
+    for (int press = 1; press <= 2; ++press) {
+        Start("status:0");
+        ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+        ASSERT_TRUE(TickUntilEvents(2 * press));
+        EXPECT_EQ(window.events.back(), kRun);
+        games.push_back(GameProcessId());
+    }
+    ASSERT_NE(games[0], games[1]);
+    for (pid_t game : games) {
+        ASSERT_TRUE(ProcessHandle::Open(game).Kill());
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!ProcessGone(game) && std::chrono::steady_clock::now() < deadline) {
+            PumpPending();
+            std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_TRUE(ProcessGone(game)) << (game == games[0] ? "the first" : "the last") << " game was left a zombie";
+    }
+}
+
 TEST_F(GameStartTest, EveryOtherOutcomeIsAStartErrorWithItsCode) {
     const struct {
         const char* mode;

@@ -114,6 +114,19 @@ var Download = (function () {
 
     function launcherKind() { return LauncherUpdate.mode() === "2" ? "reinstall" : "launcher"; }
 
+    // The step that ran the download in view was replaced: what arrived stays shown, but
+    // no byte flows and no source is connected any more.
+    function stop() {
+        if (!current || stateLook === "done" || stateLook === "failed") return;
+        if (lastProgress) {
+            lastProgress.down = 0;
+            lastProgress.up = 0;
+        }
+        lastPeers = [];
+        showState("download.stopped", "lost");
+        render();
+    }
+
     // A failure before its download began (a torrent refused at the start) opens the
     // panel of that kind of download, so that the failure is told, not dropped.
     function fail(key, kind) {
@@ -186,6 +199,6 @@ var Download = (function () {
 
     App.module("Locale", { OnLoad: function () { window.setTimeout(render, 0); } });
 
-    return { begin: begin, finish: finish, fail: fail, expect: function (kind) { expected = kind; },
+    return { begin: begin, finish: finish, fail: fail, stop: stop, expect: function (kind) { expected = kind; },
              kind: function () { return current; } };
 })();

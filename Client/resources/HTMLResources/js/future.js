@@ -54,7 +54,9 @@
     }
 
     function interrupted() {
-        if (running()) end("interrupted", "future.interrupted");
+        if (!running()) return;
+        if (stage === "downloading") Download.stop();
+        end("interrupted", "future.interrupted");
     }
 
     App.module("Patching", {
@@ -118,10 +120,7 @@
         // Another game step: the one that held the side step is gone.
         OnEpayCheck: interrupted
     });
-    App.module("FullCheck", { OnStart: interrupted, OnFailGameVersion: interrupted });
-    App.module("FastCheck", { OnSuccess: interrupted, OnFail: interrupted });
-    App.module("InitialCheck", { OnCheckRequest: interrupted, OnReadyToUpdate: interrupted, OnNeedRepair: interrupted });
-    App.module("LauncherDownload", { OnStartTorrentDownload: interrupted });
+    MainStep.replaced(interrupted);
 
     // The texts are filled in anew for another language: the version goes back in.
     App.module("Locale", {

@@ -22,11 +22,12 @@ var Layout = (function () {
         "hub.lost": "error", "hub.connectfail": "error", "hub.checking": "busy",
         "future.offered.": "ok", "future.asking": "busy", "future.downloading": "busy", "future.ready": "ok",
         "future.none": "ok", "future.failed.": "warning", "future.interrupted": "warning",
-        "game.preparing": "busy", "game.starting": "busy", "game.running": "ok", "game.error": "error",
+        "game.preparing": "busy", "game.starting": "busy", "game.started": "ok", "game.unwatched": "ok",
+        "game.error": "error",
         "download.starting": "busy", "download.checking": "busy", "download.connecting": "busy",
-        "download.downloading": "busy", "download.peerslost": "warning", "download.diskspace": "error",
-        "download.torrenterror": "error", "download.error": "error", "download.timeout": "error",
-        "download.complete.": "ok",
+        "download.downloading": "busy", "download.peerslost": "warning", "download.stopped": "warning",
+        "download.diskspace": "error", "download.torrenterror": "error", "download.error": "error",
+        "download.timeout": "error", "download.complete.": "ok",
         "repair.asking": "busy", "repair.downloading": "busy", "repair.moving": "busy",
         "repair.versionrepaired": "busy", "repair.peerslost": "warning", "repair.success": "ok",
         "repair.fail.": "error", "repair.saveerror": "error", "repair.error": "error",
@@ -195,6 +196,26 @@ var Cancel = (function () {
     App.module("App", { OnCancel: run });
 
     return { add: add };
+})();
+
+// The launcher runs one main step at a time (the update road's, a check, a launcher
+// download, a game step): each new one ends the one before. Scripts whose work runs on
+// a main step learn here that another step took its place: `by` is "road" when the
+// update road started over, "check" or "launcher" otherwise. A new game step is told
+// by "Game.OnEpayCheck", which each script reads for itself, since Play makes its own.
+var MainStep = (function () {
+    var handlers = [];
+
+    function tell(by) {
+        return function () { handlers.forEach(function (handler) { handler(by); }); };
+    }
+
+    App.module("InitialCheck", { OnCheckRequest: tell("road"), OnReadyToUpdate: tell("road"), OnNeedRepair: tell("road") });
+    App.module("FullCheck", { OnStart: tell("check"), OnFailGameVersion: tell("check") });
+    App.module("FastCheck", { OnSuccess: tell("check"), OnFail: tell("check") });
+    App.module("LauncherDownload", { OnStartTorrentDownload: tell("launcher") });
+
+    return { replaced: function (handler) { handlers.push(handler); } };
 })();
 
 (function () {

@@ -14,7 +14,10 @@
 //
 // The install needs the road's own step, which holds the downloaded patches: once
 // another step has replaced it, Install runs the road again (the patches on the disk
-// are checked, not fetched again) and installs when the download is complete.
+// are checked, not fetched again) and installs when the download is complete. A step
+// that replaces the road's while it downloads ends that download: the panel then says
+// that it stopped and goes on from where it stopped at the next start, or with Try
+// again. Play asks first while the road holds its update (UpdateRoad.holdsUpdate).
 //
 // The road's lines and buttons are made here, inside the "patching" panel (and the
 // manual patch among the update tools when the page has such a group), so that the
@@ -36,7 +39,9 @@ var UpdateRoad = (function () {
     // A game step is the main one; a game step to make again once the road has answered.
     var gameStepHeld = false;
     var gameStepToRestore = false;
-    // The road's patches are downloaded; the install waits for the download's end.
+    // The road's patches are being downloaded, or are downloaded; the install waits
+    // for the download's end.
+    var downloading = false;
     var downloaded = false;
     var installWhenDownloaded = false;
 
@@ -155,6 +160,7 @@ var UpdateRoad = (function () {
         element("patchManual").hidden = true;
         element("roadReinstall").hidden = true;
         failedStep = -1;
+        downloading = false;
         downloaded = false;
         installWhenDownloaded = false;
         for (var i = 0; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
@@ -177,8 +183,18 @@ var UpdateRoad = (function () {
         startRoad();
     }
 
-    // Another main step replaces the road's own.
-    function mainStepReplaced() { roadHoldsMain = false; }
+    // Another main step replaces the road's own, and ends a download that runs on it.
+    function mainStepReplaced() {
+        var stopped = roadHoldsMain && downloading;
+        roadHoldsMain = false;
+        if (!stopped) return;
+        downloading = false;
+        setStep(2, "failed", "road.request.stopped");
+        showStatus("patching.stopped");
+        failedStep = 2;
+        element("roadRetry").hidden = false;
+        Download.stop();
+    }
 
     function install() {
         if (!roadHoldsMain) {
@@ -226,12 +242,10 @@ var UpdateRoad = (function () {
             gameStepHeld = true;
         }
     });
-    App.module("FullCheck", { OnStart: mainStepReplaced, OnFailGameVersion: mainStepReplaced });
-    App.module("FastCheck", { OnSuccess: mainStepReplaced, OnFail: mainStepReplaced });
-    App.module("LauncherDownload", { OnStartTorrentDownload: mainStepReplaced });
+    MainStep.replaced(function (by) { if (by !== "road") mainStepReplaced(); });
 
     App.onReady(startRoad);
-    Layout.tones({ "road.request.download": "error" });
+    Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning" });
 
     App.module("InitialCheck", {
         OnCheckRequest: function () { answered(0, "road.initial.checking"); },
@@ -282,6 +296,7 @@ var UpdateRoad = (function () {
             element("patchManual").hidden = false;
             // The download that follows needs the road's step: no game step in its place.
             gameStepToRestore = false;
+            downloading = versions.length > 0;
         },
         OnResponse: function (futureOnOffer) {
             finish();
@@ -309,6 +324,7 @@ var UpdateRoad = (function () {
         },
         // Every patch of the chain is on disk: they can be installed.
         OnDownloadComplete: function () {
+            downloading = false;
             downloaded = true;
             var installButton = element("patchInstall");
             installButton.hidden = false;
@@ -320,7 +336,10 @@ var UpdateRoad = (function () {
             }
         },
         // The road's download cannot start or go on: the patches are asked for again.
-        OnTorrentError: function () { fail(2, "road.request.download"); },
+        OnTorrentError: function () {
+            downloading = false;
+            fail(2, "road.request.download");
+        },
         // The launcher stays open: the applier or the plan could not be put in place.
         OnApplyFailed: function () {
             element("patchInstall").disabled = false;
@@ -328,6 +347,8 @@ var UpdateRoad = (function () {
         }
     });
     // The repair and other panels: whether the update waits to be installed, its install,
-    // and the road run again to fetch it.
-    return { downloaded: function () { return downloaded; }, install: install, update: restartRoad };
+    // and the road run again to fetch it. Whether the road's own step holds an update
+    // that is downloading or waits for Install, which a new main step would end.
+    return { downloaded: function () { return downloaded; }, install: install, update: restartRoad,
+             holdsUpdate: function () { return roadHoldsMain && (downloading || downloaded); } };
 })();
