@@ -53,6 +53,9 @@ WideString RootRefusalText(const Posix::TreeFault& fault) {
 
 bool RootMayWorkHere(const AppParams& params) {
     if (::geteuid() != 0) return true;
+    // The check holds only while nobody else can write what root adds to the tree during
+    // the run: folders and files it makes stay closed to others, whatever umask it got.
+    ::umask(::umask(0) | S_IWGRP | S_IWOTH);
     const std::optional<Posix::TreeFault> fault = Posix::FindWhatOthersCanChange(TreesOfRun(params));
     if (!fault) return true;
     ShowMessageAlsoOnStderr(RootRefusalText(*fault), MessageStyle::IconError);

@@ -16,7 +16,8 @@ std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params);
 
 // True when the launcher may go on: it does not run as root, or only root can change
 // its trees. Otherwise the user is told what could be changed and by whom (a message
-// box and stderr), and false.
+// box and stderr), and false. As root, what the launcher makes from here on is closed
+// to its group and to others (the umask).
 bool RootMayWorkHere(const AppParams& params);
 
 // The message that names the fault: the path, its owner and its permissions, or why it

@@ -198,7 +198,7 @@ TEST_F(LauncherRun, AsRootRefusesATreeAnotherUserCanChangeBeforeItWritesAnything
     }
 }
 
-TEST_F(LauncherRun, AsRootRunsOnItsOwnTreeBelowAStickyFolderWithPacksLinkedToARootFolderElsewhere) {
+TEST_F(LauncherRun, AsRootRunsOnItsOwnTreeBelowAStickyFolderWithPacksLinkedToARootFolderElsewhereAndMakesNothingOpen) {
     if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root stands for the administrator's launcher");
     const InstalledGame installed("sticky/game");
     ASSERT_TRUE(MakeOwnedFolder(installed.base + "/sticky", 01777));
@@ -206,9 +206,17 @@ TEST_F(LauncherRun, AsRootRunsOnItsOwnTreeBelowAStickyFolderWithPacksLinkedToARo
     std::filesystem::remove_all(installed.game + "/data/Packs");
     ASSERT_TRUE(MakeOwnedFolder(installed.base + "/disk/packs", 0755));
     ASSERT_TRUE(MakeOwnedLink(installed.base + "/disk/packs", installed.game + "/data/Packs"));
+    // What root makes stays closed to others, even when it was started with no umask.
+    std::filesystem::remove_all(installed.game + "/Patches");
+    const mode_t umaskBefore = umask(0);
+    const int code = RunInstalledLauncher(installed.Launcher(), {}, tree / "stderr");
+    umask(umaskBefore);
 
-    EXPECT_EQ(RunInstalledLauncher(installed.Launcher(), {}, tree / "stderr"), 0);
+    EXPECT_EQ(code, 0);
     EXPECT_NE(Stderr().find("no display to open the window on"), std::string::npos) << Stderr();
+    struct stat patches {};
+    ASSERT_EQ(stat((installed.game + "/Patches").c_str(), &patches), 0);
+    EXPECT_EQ(patches.st_mode & 0777, 0755u);
 }
 
 TEST_F(LauncherRun, AsThePlayerDoesNotCheckAndRunsOnItsOwnTreeWithPacksLinkedElsewhere) {
