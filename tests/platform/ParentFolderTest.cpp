@@ -27,8 +27,24 @@ std::vector<std::string> Listing(const std::string& folder) {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
         names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
     return names;
 }
+
+// game/ with a file where a folder could go and links in the places of its folders
+// (bin and data/maps to outside/canary, data/Packs to outside/packs, dangling to nothing).
+void LayOutLinkedTree(const TempDir& tree, const TempDir& outside) {
+    outside.WriteFile("canary/keep.txt", "canary");
+    outside.WriteFile("packs/world.pak", "old");
+    tree.WriteFile("game/file", "a file");
+    fs::create_directories(tree / "game/data");
+    fs::create_directory_symlink(outside / "canary", tree / "game/bin");
+    fs::create_directory_symlink(outside / "canary", tree / "game/data/maps");
+    fs::create_directory_symlink(outside / "packs", tree / "game/data/Packs");
+    fs::create_directory_symlink(outside / "missing", tree / "game/dangling");
+}
+
+const std::vector<std::string> kOutside = {"canary", "canary/keep.txt", "packs", "packs/world.pak"};
 
 TEST(ParentFolder, MakesWhatIsMissingAndReachesTheEntryThroughTheOpenFolder) {
     TempDir tree;
@@ -79,18 +95,13 @@ TEST(ParentFolder, ALinkOrAFileInThePlaceOfAFolderOrABadNameFailsAndNothingIsMad
         SCOPED_TRACE(c.name);
         TempDir tree;
         TempDir outside;
-        outside.WriteFile("canary/keep.txt", "canary");
-        tree.WriteFile("game/file", "a file");
-        fs::create_directories(tree / "game/data");
-        fs::create_directory_symlink(outside / "canary", tree / "game/bin");
-        fs::create_directory_symlink(outside / "canary", tree / "game/data/maps");
-        fs::create_directory_symlink(outside / "missing", tree / "game/dangling");
+        LayOutLinkedTree(tree, outside);
 
         const ParentFolder parent(tree / "game", c.relative, c.missing);
         EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), parent.Error()), c.errors.end()) << parent.Error();
         EXPECT_EQ(parent.Descriptor(), -1);
         EXPECT_EQ(parent.EntryPath(), "");
-        EXPECT_EQ(Listing(outside.Path()), (std::vector<std::string>{"canary", "canary/keep.txt"}));
+        EXPECT_EQ(Listing(outside.Path()), kOutside);
         EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "game/absent")));
     }
 }
@@ -118,11 +129,7 @@ TEST(ParentFolder, TrustedLinksAreFollowedAndNoOtherLinkIs) {
         if (c.othersLink && !otherUser) continue;
         TempDir tree;
         TempDir outside;
-        outside.WriteFile("packs/world.pak", "old");
-        tree.WriteFile("game/file", "a file");
-        fs::create_directories(tree / "game/data");
-        fs::create_directory_symlink(outside / "packs", tree / "game/data/Packs");
-        fs::create_directory_symlink(outside / "missing", tree / "game/dangling");
+        LayOutLinkedTree(tree, outside);
         if (c.othersLink) ASSERT_TRUE(GiveToAnotherUser(tree / "game/data/Packs"));
 
         const ParentFolder parent(tree / "game", c.relative, ParentFolder::Missing::Create,
@@ -133,8 +140,8 @@ TEST(ParentFolder, TrustedLinksAreFollowedAndNoOtherLinkIs) {
             EXPECT_EQ(outside.ReadFile(std::string(c.landsIn) + "/" + parent.Name()), "new");
         } else {
             EXPECT_EQ(parent.EntryPath(), "");
+            EXPECT_EQ(Listing(outside.Path()), kOutside);
             EXPECT_EQ(outside.ReadFile("packs/world.pak"), "old");
-            EXPECT_FALSE(fs::exists(outside / "missing"));
         }
         EXPECT_TRUE(fs::is_symlink(tree / "game/data/Packs"));
     }
