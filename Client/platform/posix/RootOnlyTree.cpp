@@ -183,12 +183,12 @@ std::optional<TreeFault> Checker::Walk(const Folder& folder, bool programs, int 
     std::vector<ListedEntry> entries;
     if (!ListFolder(folder.fd.Get(), entries)) return Unchecked(folder.path, errno);
     for (const ListedEntry& entry : entries) {
-        const std::string path = Child(folder.path, entry.name);
         std::optional<TreeFault> fault;
         switch (entry.kind) {
         case ListedEntry::Kind::Folder: {
-            const Folder child{UniqueFd(::openat(folder.fd.Get(), entry.name.c_str(), kFolderFlags)), path};
-            fault = child.fd.Valid() ? Walk(child, programs, depth + 1) : Unchecked(path, errno);
+            const Folder child{UniqueFd(::openat(folder.fd.Get(), entry.name.c_str(), kFolderFlags)),
+                               Child(folder.path, entry.name)};
+            fault = child.fd.Valid() ? Walk(child, programs, depth + 1) : Unchecked(child.path, errno);
             break;
         }
         case ListedEntry::Kind::Link:
@@ -197,9 +197,9 @@ std::optional<TreeFault> Checker::Walk(const Folder& folder, bool programs, int 
         case ListedEntry::Kind::File:
             if (!programs) break;
             if (::fstatat(folder.fd.Get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                fault = Unchecked(path, errno);
+                fault = Unchecked(Child(folder.path, entry.name), errno);
             else
-                fault = Judge(info, path, false);
+                fault = Judge(info, Child(folder.path, entry.name), false);
             break;
         case ListedEntry::Kind::Other:
             break;
