@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "base/runtime/StrUtil.h"
@@ -36,6 +37,15 @@ std::string ModeText(mode_t mode) {
     return text;
 }
 
+// The player's settings, the page's language among them, are read only once the tree
+// has passed: a refusal is said in Russian, then in English.
+WideString InBothLanguages(int id, std::initializer_list<WideString> values) {
+    WideString text = FillPlaceholders(LoadResString(id), values);
+    text += u"\n\n";
+    text += FillPlaceholders(LoadEnglishString(id), values);
+    return text;
+}
+
 }  // namespace
 
 std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params) {
@@ -46,9 +56,9 @@ std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params) {
 
 WideString RootRefusalText(const Posix::TreeFault& fault) {
     if (fault.error != 0)
-        return FormatPlayerString(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(std::strerror(fault.error))});
-    return FormatPlayerString(StringId::RootRefusesTree,
-                              {Wide(fault.path), Wide(OwnerText(fault.owner)), Wide(ModeText(fault.mode))});
+        return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(std::strerror(fault.error))});
+    return InBothLanguages(StringId::RootRefusesTree,
+                           {Wide(fault.path), Wide(OwnerText(fault.owner)), Wide(ModeText(fault.mode))});
 }
 
 bool RootMayWorkHere(const AppParams& params) {

@@ -21,5 +21,5 @@ std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params);
 bool RootMayWorkHere(const AppParams& params);
 
 // The message that names the fault: the path, its owner and its permissions, or why it
-// could not be checked.
+// could not be checked; in Russian, then in English.
 WideString RootRefusalText(const Posix::TreeFault& fault);

@@ -1,6 +1,6 @@
 // What a launcher running as root checks and says when it refuses a tree: the trees of
 // the run, and a message that names the path, its owner and its permissions, or why it
-// could not be checked, in the page's language, in a message box and on stderr.
+// could not be checked, in both languages, in a message box and on stderr.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "CapturingSink.h"
-#include "base/config/GlobalVar.h"
 #include "shell/RootTreeCheck.h"
 
 namespace {
@@ -32,32 +31,29 @@ TEST(RootTreeCheck, TheTreesAreTheGameTheLaunchersOwnFolderWithItsProgramsAndThe
     EXPECT_FALSE(withFolder[2].programs);
 }
 
-TEST(RootTreeCheck, TheMessageNamesThePathItsOwnerAndItsPermissionsInThePagesLanguage) {
-    Global::WString localization("localization");
+// Before the tree passes, the player's settings are not read: the message does not wait
+// for the page's language and says it in Russian, then in English.
+TEST(RootTreeCheck, TheMessageNamesThePathItsOwnerAndItsPermissionsInBothLanguages) {
     const Posix::TreeFault others{"/games/brennic/Patches", 65534, S_IFDIR | 0755, 0};
     const Posix::TreeFault open{"/games/brennic/data/maps", 0, S_IFDIR | 0777, 0};
     const Posix::TreeFault sticky{"/games/brennic/data/shared", 0, S_IFDIR | 01777, 0};
     const Posix::TreeFault link{"/games/brennic/data/Packs", 4242, S_IFLNK | 0777, 0};
     const Posix::TreeFault unchecked{"/games/brennic/data/loop", 0, 0, ELOOP};
 
-    localization.SetWString(WideString(u"en"));
-    const std::string english = Narrow(RootRefusalText(others));
-    EXPECT_NE(english.find("/games/brennic/Patches (owner nobody (uid 65534), permissions drwxr-xr-x)"),
-              std::string::npos)
-        << english;
-    EXPECT_NE(english.find("chown -h root, chmod go-w"), std::string::npos) << english;
+    const std::string text = Narrow(RootRefusalText(others));
+    const std::size_t russian = text.find("/games/brennic/Patches (владелец nobody (uid 65534), права drwxr-xr-x)");
+    const std::size_t english =
+        text.find("/games/brennic/Patches (owner nobody (uid 65534), permissions drwxr-xr-x)");
+    EXPECT_NE(russian, std::string::npos) << text;
+    EXPECT_NE(english, std::string::npos) << text;
+    EXPECT_LT(russian, english);
+    EXPECT_NE(text.find("chown -h root, chmod go-w"), std::string::npos) << text;
     EXPECT_NE(Narrow(RootRefusalText(open)).find("(owner root (uid 0), permissions drwxrwxrwx)"), std::string::npos);
     EXPECT_NE(Narrow(RootRefusalText(sticky)).find("permissions drwxrwxrwt"), std::string::npos);
     // A number without a name in the user database is named by its number.
     EXPECT_NE(Narrow(RootRefusalText(link)).find("(owner uid 4242, permissions lrwxrwxrwx)"), std::string::npos);
     EXPECT_NE(Narrow(RootRefusalText(unchecked)).find("/games/brennic/data/loop could not be checked: "),
               std::string::npos);
-
-    localization.SetWString(WideString());
-    const std::string russian = Narrow(RootRefusalText(others));
-    EXPECT_NE(russian.find("/games/brennic/Patches (владелец nobody (uid 65534), права drwxr-xr-x)"),
-              std::string::npos)
-        << russian;
 }
 
 TEST(RootTreeCheck, TheMessageGoesToTheBoxAndToStderrOnceEach) {
