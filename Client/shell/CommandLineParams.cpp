@@ -47,8 +47,6 @@ CommandLineParams::CommandLineParams(AppParams& params, const std::string& exePa
     }
 
     params_.patchesDir = PathText::Join(params_.gameRoot, LoadResString(StringId::PatchesFolder));
-    std::error_code error;
-    std::filesystem::create_directories(StrUtil::ToNarrow(params_.patchesDir).CStr(), error);
 
     params_.versionFile = PathText::ToGeneric(LoadResString(StringId::VersionFile));
     params_.globalCfgPath = PathText::Join(params_.gameRoot, LoadResString(StringId::GlobalCfg));
@@ -57,7 +55,11 @@ CommandLineParams::CommandLineParams(AppParams& params, const std::string& exePa
     params_.firewallRule = {PathText::ToGeneric(StrUtil::ToWide(String(exe.generic_string()))),
                             LoadResString(StringId::FirewallRuleName), LoadResString(StringId::FirewallRuleGrouping),
                             LoadResString(StringId::FirewallRuleDescription)};
+}
 
+void CommandLineParams::ReadInstallation() {
+    std::error_code error;
+    std::filesystem::create_directories(StrUtil::ToNarrow(params_.patchesDir).CStr(), error);
     params_.server = LoadServerAddress(params_.launcherCfgPath);
     params_.login = LoadUserSettings(params_.globalCfgPath);
 }

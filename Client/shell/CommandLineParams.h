@@ -1,6 +1,8 @@
 #pragma once
-// Fills the run-time parameters at start: the working folder, the default paths, the
-// demo state, the two configuration files, and then the command line, token by token.
+// Fills the run-time parameters at start: the working folder, the default paths and the
+// demo state, then the command line, token by token, and last (once a launcher running
+// as root knows that only root can change the tree) the patches folder and the two
+// configuration files.
 #include <string>
 
 #include "base/runtime/String.h"
@@ -19,6 +21,10 @@ public:
     // "droptemp" or "authkey" and starts with '/' is that switch's argument, not a
     // switch: absolute paths start with '/' here.
     void ParseArguments(int argc, const char* const* argv);
+
+    // Makes the patches folder when it is missing and reads the update server's address
+    // and the user settings. Nothing before writes anything.
+    void ReadInstallation();
 
     // Whether the executable's folder could be made the current folder.
     bool InOwnFolder() const { return inOwnFolder_; }

@@ -12,6 +12,7 @@
 #include "shell/PathText.h"
 #include "shell/PreviousLauncher.h"
 #include "shell/ProgramStarts.h"
+#include "shell/RootTreeCheck.h"
 #include "shell/SingleInstance.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/ResourceData.h"
@@ -64,15 +65,16 @@ int LauncherApp::Run(int argc, const char* const* argv) {
 
     RefPtr<AppParams> params(new AppParams);
     SetAppParams(params.Get());
-    {
-        CommandLineParams commandLine(*params, processes_.OwnExecutablePath());
-        commandLine.ParseArguments(argc, argv);
-    }
+    CommandLineParams commandLine(*params, processes_.OwnExecutablePath());
+    commandLine.ParseArguments(argc, argv);
 
-    if (!params->update && !params->reinstall && !IsInBinFolder()) {
+    // Root works on nothing, and writes nothing (its log included), in a tree that
+    // another user could change under it.
+    if ((!params->update && !params->reinstall && !IsInBinFolder()) || !RootMayWorkHere(*params)) {
         SetAppParams(nullptr);
         return 0;
     }
+    commandLine.ReadInstallation();
     if (params->update || params->reinstall) KeepDownloadFolderRemovable(*params);
 
     WaitForPreviousLauncher(*params, processes_, kPreviousLauncherWaitMs);

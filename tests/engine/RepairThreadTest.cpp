@@ -3,7 +3,8 @@
 // question (a non-empty folder where the file goes fails every rename and copy, also
 // for root), a full disk, downloads that must not be placed (among them bytes that are
 // not what the signed version file's record lists), links where the download folder
-// or a downloaded file should be, and a stop at a gate.
+// or a downloaded file should be, links in the place of game folders (another user's
+// refused, the user's own followed), and a stop at a gate.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,8 @@
 
 #include "engine/checks/RepairThread.h"
 #include "engine/checks/Rip.h"
+#include "support/AnotherUser.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 
@@ -278,9 +281,10 @@ TEST_F(RepairThreadTest, ALinkWhereADownloadedFileShouldBeIsNotPlaced) {
     EXPECT_EQ(outside.ReadFile("a.dll"), "fresh");
 }
 
-// The launcher may run as root in a game folder the player writes: a link planted in
-// the place of one of the target's folders must not carry the file to where it points.
-TEST_F(RepairThreadTest, ALinkInThePlaceOfAGameFolderFailsTheEntryAndWhatItNamesIsLeftAlone) {
+// A link that another user planted in the place of one of the target's folders must not
+// carry the file to where it points.
+TEST_F(RepairThreadTest, AnotherUsersLinkInThePlaceOfAGameFolderFailsTheEntryAndWhatItNamesIsLeftAlone) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can plant another user's link");
     const struct {
         const char* name;
         const char* link;  // the game folder a link takes the place of
@@ -300,6 +304,7 @@ TEST_F(RepairThreadTest, ALinkInThePlaceOfAGameFolderFailsTheEntryAndWhatItNames
         std::filesystem::create_directories(link);
         std::filesystem::remove(link);
         std::filesystem::create_directory_symlink(outside / "canary", link);
+        ASSERT_TRUE(GiveToAnotherUser(link));
         RefPtr<Rip> rip(new Rip());
         for (const std::string path : {"bin/plugins/a.dll", "bin/after.dll"}) {
             const std::string bytes = path == "bin/after.dll" ? "after" : c.bytes;
@@ -325,6 +330,23 @@ TEST_F(RepairThreadTest, ALinkInThePlaceOfAGameFolderFailsTheEntryAndWhatItNames
         EXPECT_EQ(Codes(*job), (std::vector<int>{5, 5}));
         EXPECT_FALSE(folder.Exists("game/bin/after.dll"));
     }
+}
+
+// The user's own link, or root's, is followed: a packs folder on another disk is
+// repaired where it is, and the link stays.
+TEST_F(RepairThreadTest, ATrustedLinkInThePlaceOfAGameFolderLeadsTheFileToWhereItPoints) {
+    TempDir elsewhere;
+    elsewhere.WriteFile("packs/world.pak", "damaged");
+    std::filesystem::create_directories(tree / "game/data");
+    std::filesystem::create_directory_symlink(elsewhere / "packs", tree / "game/data/Packs");
+    const RefPtr<RipPatch> job = Job({{"data/Packs/world.pak", "whole"}, {"data/Packs/new.pak", "added"}});
+    Repair(job.Get());
+
+    EXPECT_EQ(repairer.Events().back(), "success");
+    EXPECT_EQ(elsewhere.ReadFile("packs/world.pak"), "whole");
+    EXPECT_EQ(elsewhere.ReadFile("packs/new.pak"), "added");
+    EXPECT_TRUE(std::filesystem::is_symlink(tree / "game/data/Packs"));
+    EXPECT_EQ(Codes(*job), (std::vector<int>{0, 0}));
 }
 
 TEST_F(RepairThreadTest, AStopAtAGateIsAFailure) {

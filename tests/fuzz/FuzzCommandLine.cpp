@@ -20,7 +20,7 @@
 namespace {
 
 // A game tree of its own: the parser's constructor makes its current folder the
-// launcher's and creates the patches folder beside it.
+// launcher's.
 const std::string& LauncherPath() {
     static const std::string path = [] {
         char pattern[] = "/tmp/fuzz-command-line-XXXXXX";

@@ -1,26 +1,40 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <unistd.h>
 
 #include "platform/process/ProcessHandle.h"
 #include "platform/process/ProcessSpawn.h"
+#include "support/AnotherUser.h"
 #include "support/GameTree.h"
+#include "support/OwnedTree.h"
+#include "support/RequiredEnvironment.h"
 
 namespace {
 
-// Runs a copy of the real program at path with its stderr in a file.
-int RunLauncher(const std::string& path, const std::vector<std::string>& args, const std::string& errFile) {
+void InstallLauncher(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::filesystem::copy_file(LAUNCHER_EXE_PATH, path, std::filesystem::copy_options::overwrite_existing);
+}
+
+// Runs the program at path with its stderr in a file; as that user, when not 0.
+int RunInstalledLauncher(const std::string& path, const std::vector<std::string>& args, const std::string& errFile,
+                         uid_t user = 0) {
     std::vector<std::string> argv = {path};
+    if (user != 0) {
+        const std::string id = std::to_string(user);
+        argv = {FindExecutableInPath("setpriv"), "--reuid=" + id, "--regid=" + id, "--clear-groups", "--", path};
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     // The child's stderr goes to the file for the duration of the spawn.
     const int saved = dup(2);
     const int err = open(errFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
     dup2(err, 2);
-    const pid_t pid = SpawnProcess({path, argv, "/"});
+    const pid_t pid = SpawnProcess({argv[0], argv, "/"});
     dup2(saved, 2);
     close(saved);
     close(err);
@@ -32,6 +46,12 @@ int RunLauncher(const std::string& path, const std::vector<std::string>& args, c
         return -1;
     }
     return code;
+}
+
+// Runs a copy of the real program at path with its stderr in a file.
+int RunLauncher(const std::string& path, const std::vector<std::string>& args, const std::string& errFile) {
+    InstallLauncher(path);
+    return RunInstalledLauncher(path, args, errFile);
 }
 
 struct LauncherRun : ::testing::Test {
@@ -64,6 +84,165 @@ TEST_F(LauncherRun, OutsideABinFolderItEndsQuietlyUnlessUpdating) {
     EXPECT_EQ(Stderr(), "");
     EXPECT_EQ(RunLauncher(tree / "Other/Launcher.exe", {"-update", tree.Root()}, tree / "stderr"), 0);
     EXPECT_NE(Stderr().find("Launcher.exe"), std::string::npos);
+}
+
+// A game as an administrator installs it for several players: every folder root's,
+// 0755, below a sticky folder of root's (as /tmp). Its base holds what lies outside the
+// game: other users' folders, and the files an attack aims at.
+struct InstalledGame {
+    ScopedTempFolder temp;
+    std::string base = std::filesystem::canonical(temp.Path()).string();
+    std::string game;
+
+    explicit InstalledGame(const std::string& at = "game") : game(base + "/" + at) {}
+    bool Install() const {
+        // Open to players as a system's folders are.
+        if (chmod(base.c_str(), 0755) != 0) return false;
+        for (const char* folder : {"bin", "Profiles", "Personal/Logs", "Patches/Patch_1-2", "data/Packs",
+                                   "data/maps/north"})
+            if (!MakeOwnedFolder(game + "/" + folder, 0755)) return false;
+        InstallLauncher(game + "/bin/Launcher.exe");
+        return WriteWholeFile(game + "/Profiles/Launcher.cfg", "hostIP = \"127.0.0.1\"\nhostPort = 9\n") &&
+               MakeOwnedFolder(base + "/outside", 0755) &&
+               MakeOwnedFile(base + "/outside/victim.pak", "another user's", 0644, kAnotherUid);
+    }
+    std::string Launcher() const { return game + "/bin/Launcher.exe"; }
+};
+
+// Each row: what another user can change, and the attack of that user laid out in it.
+// The root launcher refuses before it writes anything: it names the folder and its
+// owner, and nothing in the game or outside it changes (no log, no lock, no patches
+// folder, nothing deleted or written through a link).
+struct RefusedTree {
+    const char* name;
+    const char* gameAt;
+    std::function<bool(const InstalledGame&)> layOut;
+    const char* faultAt;  // below the base
+    const char* owner;
+};
+
+const RefusedTree kRefusedTrees[] = {
+    {"Patches/ is another user's", "game",
+     [](const InstalledGame& g) {
+         const std::string patches = g.game + "/Patches";
+         return MakeOwnedFolder(patches, 0755, kAnotherUid) &&
+                MakeOwnedFolder(patches + "/Patch_1-2", 0755, kAnotherUid) &&
+                MakeOwnedLink(g.base + "/outside/victim.pak", patches + "/Patch_1-2/World.pak", kAnotherUid) &&
+                MakeOwnedLink(g.base + "/outside", patches + "/BrennicRepair", kAnotherUid) &&
+                MakeOwnedLink(g.base + "/outside/victim.pak", patches + "/patching.cmd", kAnotherUid);
+     },
+     "game/Patches", "nobody (uid 65534)"},
+    {"Personal/Logs is another user's", "game",
+     [](const InstalledGame& g) {
+         return MakeOwnedFolder(g.game + "/Personal/Logs", 0755, kAnotherUid) &&
+                MakeOwnedLink(g.base + "/outside/victim.pak", g.game + "/Personal/Logs/Launcher.log", kAnotherUid);
+     },
+     "game/Personal/Logs", "nobody (uid 65534)"},
+    {"Personal/ is another user's, and its Logs a link into their folder", "game",
+     [](const InstalledGame& g) {
+         std::filesystem::remove_all(g.game + "/Personal");
+         return MakeOwnedFolder(g.game + "/Personal", 0755, kAnotherUid) &&
+                MakeOwnedFolder(g.base + "/outside/theirs", 0755, kAnotherUid) &&
+                MakeOwnedFile(g.base + "/outside/theirs/Launcher.log", "their log", 0644, kAnotherUid) &&
+                MakeOwnedLink(g.base + "/outside/theirs", g.game + "/Personal/Logs", kAnotherUid);
+     },
+     "game/Personal", "nobody (uid 65534)"},
+    {"a deep data/ folder is open to others", "game",
+     [](const InstalledGame& g) {
+         return MakeOwnedFolder(g.game + "/data/maps/north", 0777) &&
+                MakeOwnedLink(g.base + "/outside/victim.pak", g.game + "/data/maps/north/north.map", kAnotherUid);
+     },
+     "game/data/maps/north", "root (uid 0)"},
+    {"a folder is open to its group, which has another member", "game",
+     [](const InstalledGame& g) {
+         return MakeOwnedFolder(g.game + "/data/Packs", 0775, 0, kAnotherUid) &&
+                MakeOwnedLink(g.base + "/outside/victim.pak", g.game + "/data/Packs/World.pak", kAnotherUid);
+     },
+     "game/data/Packs", "root (uid 0)"},
+    {"the game root's parent is another user's, who put in a tree of links", "home/game",
+     [](const InstalledGame& g) {
+         // Patches stands for a link to "/", and the demo marker names a folder there.
+         std::filesystem::remove_all(g.game + "/Patches");
+         return MakeOwnedFolder(g.base + "/outside/slash/opt", 0755) &&
+                MakeOwnedFile(g.base + "/outside/slash/opt/program", "keep", 0644) &&
+                MakeOwnedLink(g.base + "/outside/slash", g.game + "/Patches") &&
+                MakeOwnedFile(g.game + "/bin/demo.old", "opt", 0644) &&
+                ::lchown((g.base + "/home").c_str(), kAnotherUid, kAnotherUid) == 0;
+     },
+     "home", "nobody (uid 65534)"},
+    {"root's link data/Packs leads into another user's folder", "game",
+     [](const InstalledGame& g) {
+         std::filesystem::remove_all(g.game + "/data/Packs");
+         return MakeOwnedFolder(g.base + "/outside/theirs", 0755, kAnotherUid) &&
+                MakeOwnedLink(g.base + "/outside/victim.pak", g.base + "/outside/theirs/World.pak", kAnotherUid) &&
+                MakeOwnedLink(g.base + "/outside/theirs", g.game + "/data/Packs");
+     },
+     "outside/theirs", "nobody (uid 65534)"},
+};
+
+TEST_F(LauncherRun, AsRootRefusesATreeAnotherUserCanChangeBeforeItWritesAnything) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can lay out other users' trees");
+    for (const RefusedTree& row : kRefusedTrees) {
+        SCOPED_TRACE(row.name);
+        const InstalledGame installed(row.gameAt);
+        ASSERT_TRUE(installed.Install());
+        ASSERT_TRUE(row.layOut(installed));
+        const std::map<std::string, std::string> before = SnapshotTree(installed.base);
+
+        EXPECT_EQ(RunInstalledLauncher(installed.Launcher(), {"-authkey", "k"}, tree / "stderr"), 0);
+        const std::string said = Stderr();
+        EXPECT_NE(said.find(installed.base + "/" + row.faultAt + " ("), std::string::npos) << said;
+        EXPECT_NE(said.find(row.owner), std::string::npos) << said;
+        EXPECT_EQ(said.find("no display to open the window on"), std::string::npos) << said;
+        EXPECT_EQ(SnapshotChanges(before, SnapshotTree(installed.base)), "");
+    }
+}
+
+TEST_F(LauncherRun, AsRootRunsOnItsOwnTreeBelowAStickyFolderWithPacksLinkedToARootFolderElsewhereAndMakesNothingOpen) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root stands for the administrator's launcher");
+    const InstalledGame installed("sticky/game");
+    ASSERT_TRUE(MakeOwnedFolder(installed.base + "/sticky", 01777));
+    ASSERT_TRUE(installed.Install());
+    std::filesystem::remove_all(installed.game + "/data/Packs");
+    ASSERT_TRUE(MakeOwnedFolder(installed.base + "/disk/packs", 0755));
+    ASSERT_TRUE(MakeOwnedLink(installed.base + "/disk/packs", installed.game + "/data/Packs"));
+    // What root makes stays closed to others, even when it was started with no umask.
+    std::filesystem::remove_all(installed.game + "/Patches");
+    const mode_t umaskBefore = umask(0);
+    const int code = RunInstalledLauncher(installed.Launcher(), {}, tree / "stderr");
+    umask(umaskBefore);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(Stderr().find("no display to open the window on"), std::string::npos) << Stderr();
+    struct stat patches {};
+    ASSERT_EQ(stat((installed.game + "/Patches").c_str(), &patches), 0);
+    EXPECT_EQ(patches.st_mode & 0777, 0755u);
+}
+
+TEST_F(LauncherRun, AsThePlayerDoesNotCheckAndRunsOnItsOwnTreeWithPacksLinkedElsewhere) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can run the launcher as a player");
+    const InstalledGame installed;
+    ASSERT_TRUE(installed.Install());
+    std::filesystem::remove_all(installed.game + "/data/Packs");
+    // The player's packs on another disk, and a folder root would refuse: the tree is the player's.
+    ASSERT_TRUE(MakeOwnedFolder(installed.base + "/disk/packs", 0755, kAnotherUid));
+    ASSERT_TRUE(MakeOwnedLink(installed.base + "/disk/packs", installed.game + "/data/Packs", kAnotherUid));
+    ASSERT_TRUE(MakeOwnedFolder(installed.game + "/Patches", 0777));
+    ASSERT_TRUE(MakeOwnedFolder(installed.base + "/run", 0700, kAnotherUid));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(installed.game, error))
+        ASSERT_EQ(lchown(entry.path().c_str(), kAnotherUid, kAnotherUid), 0);
+    ASSERT_EQ(lchown(installed.game.c_str(), kAnotherUid, kAnotherUid), 0);
+    setenv("XDG_RUNTIME_DIR", (installed.base + "/run").c_str(), 1);
+
+    EXPECT_EQ(RunInstalledLauncher(installed.Launcher(), {}, tree / "stderr", kAnotherUid), 0);
+    EXPECT_NE(Stderr().find("no display to open the window on"), std::string::npos) << Stderr();
+    // Its lock is the player's.
+    std::vector<uid_t> owners;
+    struct stat info {};
+    for (const auto& entry : std::filesystem::directory_iterator(installed.base + "/run"))
+        if (lstat(entry.path().c_str(), &info) == 0) owners.push_back(info.st_uid);
+    EXPECT_EQ(owners, std::vector<uid_t>{kAnotherUid});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ RefPtr<AppParams> ParamsFor(const GameTree& tree) {
     RefPtr<AppParams> params(new AppParams);
     CommandLineParams commandLine(*params, tree.LauncherPath());
     EXPECT_TRUE(commandLine.InOwnFolder());
+    commandLine.ReadInstallation();
     return params;
 }
 

@@ -1,12 +1,16 @@
 // The whole repair road through the headless page host, on real parts: a damaged
 // temporary game tree (a changed file, a missing one, a missing folder, and a locked one
-// made by a non-empty folder in its place), the scripted loopback update server with
-// the repair set, and the repair torrent on the loopback swarm. A scripted page sends
-// 50, 60, 600 and 6000 as the events arrive, and answers the locked-file question
-// first with 800, then with 8000.
+// made by a non-empty folder in its place; or packs on another disk behind a link), the
+// scripted loopback update server with the repair set, and the repair torrent on the
+// loopback swarm. A scripted page sends 50, 60, 600 and 6000 as the events arrive, and
+// answers the locked-file question first with 800, then with 8000.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "engine/servers/PatchServerFixture.h"
 #include "platform/glib/GlibTimerHost.h"
 #include "platform/headless/HeadlessToolkit.h"
+#include "platform/posix/RootOnlyTree.h"
 #include "shell/html/HTMLViewer.h"
 #include "support/FileBytes.h"
 #include "support/GameTree.h"
@@ -108,26 +113,23 @@ protected:
     }
 
     // The installed game as the server has it, then damaged; the server's repair set.
-    void Publish() {
+    void Publish(const Payload& files, const std::function<void()>& damage) {
         VersionWriter::Model model;
         model.version = "5.2.19";
-        model.folders = {{"/bin/", {}}, {"/data/", {}}, {"/new/sub/", {}}};
-        for (const PayloadFile& file : ServerFiles()) {
+        for (const PayloadFile& file : files) {
             const std::size_t slash = file.path.rfind('/');
             const std::string folder = "/" + file.path.substr(0, slash + 1);
-            for (auto& listed : model.folders)
-                if (listed.name == folder) listed.files.push_back(ListedFile(file.path.substr(slash + 1), file.bytes));
+            auto listed = std::find_if(model.folders.begin(), model.folders.end(),
+                                       [&](const VersionWriter::FolderEntry& entry) { return entry.name == folder; });
+            if (listed == model.folders.end()) listed = model.folders.insert(model.folders.end(), {folder, {}});
+            listed->files.push_back(ListedFile(file.path.substr(slash + 1), file.bytes));
             ASSERT_TRUE(WriteWholeFile(game / file.path, file.bytes));
         }
         const std::string version = SignedVersionFile(model);
         ASSERT_TRUE(WriteWholeFile(game / "Profiles/game.version", version));
-        ASSERT_TRUE(WriteWholeFile(game / "bin/a.dll", "changed"));
-        std::filesystem::remove(game / "data/x.pak");
-        std::filesystem::remove_all(game / "new");
-        std::filesystem::remove(game / "bin/locked.dll");
-        ASSERT_TRUE(WriteWholeFile(game / "bin/locked.dll/keep", "a folder where the file goes"));
+        damage();
 
-        const std::string torrent = swarm.Publish("Rip", ServerFiles(), {.trackers = {swarm.TrackerUrl()}});
+        const std::string torrent = swarm.Publish("Rip", files, {.trackers = {swarm.TrackerUrl()}});
         ASSERT_FALSE(torrent.empty());
         update.Script("/upd/PatchesHistory.xdb", Reply::Document(HistoryDocument(HistoryVersion("5.2.19"))));
         update.Script("/upd/rip/Rip.torrent", Reply::Document(torrent));
@@ -169,7 +171,13 @@ protected:
 };
 
 TEST_F(RepairRoadTest, TheDamagedFilesAreRepairedAndTheLockedOneIsAskedAboutUntilThePageGivesUp) {
-    Publish();
+    Publish(ServerFiles(), [this] {
+        ASSERT_TRUE(WriteWholeFile(game / "bin/a.dll", "changed"));
+        std::filesystem::remove(game / "data/x.pak");
+        std::filesystem::remove_all(game / "new");
+        std::filesystem::remove(game / "bin/locked.dll");
+        ASSERT_TRUE(WriteWholeFile(game / "bin/locked.dll/keep", "a folder where the file goes"));
+    });
     EXPECT_EQ(RunWindow(), 2);
 
     EXPECT_EQ(page->sent, (std::vector<std::string>{"50", "60", "600", "6000", "800", "8000"}));
@@ -185,6 +193,29 @@ TEST_F(RepairRoadTest, TheDamagedFilesAreRepairedAndTheLockedOneIsAskedAboutUnti
     EXPECT_FALSE(std::filesystem::exists(game / "Patches/Rip"));
     // Only the damaged files and the pieces they share were fetched.
     EXPECT_LE(swarm.Http().PayloadBytesServed("/Rip/data/intact.pak"), 2u * 16 * 1024);
+}
+
+// An administrator's packs on another disk, linked from data/Packs by root: the tree
+// passes the root check, the full check reads the packs through the link, and the
+// repair puts the fetched file where the link leads and leaves the link.
+TEST_F(RepairRoadTest, PacksLinkedToAnotherDiskAreCheckedAndRepairedWhereTheyAre) {
+    TempDir disk;
+    std::filesystem::create_directories(disk / "packs");
+    std::filesystem::create_directories(game / "data");
+    std::filesystem::create_directory_symlink(disk / "packs", game / "data/Packs");
+    const Payload files = {{"bin/a.dll", PatternBytes(9000, 6)},
+                           {"data/Packs/world.pak", PatternBytes(70000, 7)},
+                           {"data/Packs/intact.pak", PatternBytes(300000, 8)}};
+    Publish(files, [&] { ASSERT_TRUE(WriteWholeFile(disk / "packs/world.pak", "damaged")); });
+    if (geteuid() == 0) EXPECT_FALSE(Posix::FindWhatOthersCanChange({{game.Root(), false}, {game / "bin", true}}));
+
+    EXPECT_EQ(RunWindow(), 2);
+    EXPECT_EQ(page->sent, (std::vector<std::string>{"50", "60", "600", "6000"}));
+    ASSERT_FALSE(page->events.empty());
+    EXPECT_EQ(page->events.back()[0], u"Repair.OnSuccess");
+    EXPECT_TRUE(ReadWholeFile(disk / "packs/world.pak") == files[1].bytes) << "the pack is not the server's";
+    EXPECT_TRUE(std::filesystem::is_symlink(game / "data/Packs"));
+    EXPECT_FALSE(std::filesystem::exists(game / "Patches/Rip"));
 }
 
 }  // namespace

@@ -109,9 +109,11 @@ int RepairThread::RepairEntry(RipEntry& entry, const String& gameFolder) {
         if (!Game::MatchesVersionRecord(source, entry.record.Get(), &gate_))
             return WaitWhilePaused() ? kBadDownload : kGivenUp;
     }
-    // The launcher may run as root over a game folder the player writes: a link in the
-    // place of one of the target's folders fails the entry instead of being followed.
-    const Posix::ParentFolder folder(gameFolder.Std(), relative.Std(), Posix::ParentFolder::Missing::Create);
+    // A link in the place of one of the target's folders is followed only when it is
+    // the running user's or root's (a packs folder on another disk); anybody else's
+    // fails the entry. The entry itself is replaced, never written through.
+    const Posix::ParentFolder folder(gameFolder.Std(), relative.Std(), Posix::ParentFolder::Missing::Create,
+                                     Posix::ParentFolder::Links::FollowTrusted);
     if (folder.Error() != 0) return kGivenUp;
     MakeWritable(folder);
     if (entry.size == 0) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -14,18 +15,48 @@ namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
+// The folder a link named name in parent leads to, when the link is the running user's
+// or root's; -1 with errno otherwise (ENOTDIR when name is no link at all). The link is
+// read through a handle of its own, so the one whose owner was checked is the one followed.
+int OpenThroughTrustedLink(int parent, const std::string& name) {
+    const UniqueFd link(::openat(parent, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!link.Valid() || ::fstat(link.Get(), &info) != 0) return -1;
+    if (!S_ISLNK(info.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+        errno = ELOOP;
+        return -1;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(link.Get(), "", target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+        if (length >= 0) errno = ENAMETOOLONG;
+        return -1;
+    }
+    target[length] = '\0';
+    return ::openat(parent, target, kFolderFlags);
+}
+
 // The folder name inside parent, made when it is missing and asked to; -1 with errno.
-int OpenChild(int parent, const std::string& name, ParentFolder::Missing missing) {
-    const int fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
+int OpenChild(int parent, const std::string& name, ParentFolder::Missing missing, ParentFolder::Links links) {
+    const auto open = [&] {
+        const int fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
+        if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR) || links == ParentFolder::Links::Refuse) return fd;
+        return OpenThroughTrustedLink(parent, name);
+    };
+    const int fd = open();
     if (fd >= 0 || errno != ENOENT || missing == ParentFolder::Missing::Fail) return fd;
     // Another writer may make it first: then it is opened as found, under the same rule.
     if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
-    return ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
+    return open();
 }
 
 }  // namespace
 
-ParentFolder::ParentFolder(const std::string& root, std::string_view relative, Missing missing) {
+ParentFolder::ParentFolder(const std::string& root, std::string_view relative, Missing missing, Links links) {
     std::size_t end = relative.rfind('/');
     name_ = std::string(end == std::string_view::npos ? relative : relative.substr(end + 1));
     if (name_.empty() || name_ == "." || name_ == "..") {
@@ -54,7 +85,7 @@ ParentFolder::ParentFolder(const std::string& root, std::string_view relative, M
         if (name == "." || name == "..")
             errno = EINVAL;
         else
-            next = OpenChild(fd_.Get(), name, missing);
+            next = OpenChild(fd_.Get(), name, missing, links);
         if (next < 0) {
             error_ = errno;
             fd_.Reset();

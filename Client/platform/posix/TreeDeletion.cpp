@@ -1,16 +1,15 @@
 #include "platform/posix/TreeDeletion.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/posix/FolderListing.h"
 #include "platform/posix/ParentFolder.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -53,31 +52,6 @@ int OpenFolderToEmpty(int parent, const char* name) {
     return fd;
 }
 
-// The entries of the open folder, sorted, without "." and "..".
-bool ListEntries(int folder, std::vector<Entry>& entries) {
-    const int listing = ::dup(folder);
-    if (listing < 0) return false;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return false;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            isFolder = ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-        }
-        entries.push_back({name, isFolder});
-    }
-    ::closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return true;
-}
-
 // Deeper than any tree the launcher makes: a planted deeper one is left, rather than
 // spending a descriptor and a stack frame per level on it.
 constexpr int kMaxDepth = 128;
@@ -89,10 +63,11 @@ bool EmptyFolder(int folder, const std::string& path, const KeepEntry& keep, int
         errno = ELOOP;
         return false;
     }
-    std::vector<Entry> entries;
-    if (!ListEntries(folder, entries)) return false;
-    for (const Entry& entry : entries) {
-        if (!DeleteEntry(folder, entry, path + "/" + entry.name, keep, depth)) return false;
+    std::vector<ListedEntry> entries;
+    if (!ListFolder(folder, entries)) return false;
+    for (const ListedEntry& entry : entries) {
+        const Entry each{entry.name, entry.kind == ListedEntry::Kind::Folder};
+        if (!DeleteEntry(folder, each, path + "/" + entry.name, keep, depth)) return false;
     }
     return true;
 }

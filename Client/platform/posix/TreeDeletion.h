@@ -1,10 +1,17 @@
 #pragma once
-// The one recursive deletion. The launcher may run as root over folders the player can
-// write, so the walk never resolves a path twice: it goes down from "/" one component
-// at a time and through the tree with openat(O_NOFOLLOW | O_DIRECTORY) and unlinkat,
-// so a folder swapped for a link while it runs is deleted as a link, never followed.
-// It takes only an absolute, canonical path: a caller first turns its folder into one
-// (CanonicalChild) and proves it is the launcher's own.
+// The one recursive deletion. It goes down from "/" one component at a time and through
+// the tree with openat(O_NOFOLLOW | O_DIRECTORY) and unlinkat, never resolving a path
+// twice, so a folder swapped for a link while it runs is deleted as a link, never
+// followed, and no link on the way to the tree can lead it elsewhere.
+//
+// Why a canonical path: a walk that refuses every link can only take a path that holds
+// none, and only such a path can be compared with the folders the launcher owns. So a
+// caller turns its folder into one first (CanonicalChild: the folder resolved once with
+// realpath, the last name kept as it is) and proves that what it got is the launcher's
+// own folder. The resolution follows the links of the tree, which are its owner's: a
+// player's own, or, for a launcher running as root, root's, since root works only on a
+// tree that no other user can change (RootOnlyTree.h). The walk stays as a second line
+// behind that check: whatever a link may be, nothing is deleted through one.
 //
 //   const std::string full = Posix::CanonicalChild(patchesDir, "Full");
 //   if (!full.empty()) Posix::DeleteTree(full);

@@ -26,3 +26,10 @@ void SetMessageSink(IMessageSink* sink) { g_sink = sink; }
 int ShowResourceMessage(int id, int style) {
     return GetMessageSink().Show(LoadPlayerString(id), WideString(u"Launcher.exe"), style);
 }
+
+int ShowMessageAlsoOnStderr(const WideString& text, int style) {
+    const WideString caption(u"Launcher.exe");
+    // The headless sink writes to stderr itself.
+    if (g_sink) HeadlessMessageSink().Show(text, caption, MessageStyle::Ok);
+    return GetMessageSink().Show(text, caption, style);
+}

@@ -39,3 +39,7 @@ void SetMessageSink(IMessageSink* sink);
 
 // Shows string-table entry id, in the page's language, under the caption "Launcher.exe".
 int ShowResourceMessage(int id, int style);
+
+// Shows text under the caption "Launcher.exe" and writes it to stderr as well, for an
+// administrator who started the launcher from a terminal (once, without a display).
+int ShowMessageAlsoOnStderr(const WideString& text, int style);

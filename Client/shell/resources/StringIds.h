@@ -43,6 +43,9 @@ constexpr int PatchesHistoryName = 168;
 constexpr int CurrentVersionName = 169;
 constexpr int LauncherTorrentName = 170;
 constexpr int GameName = 172;
+// A launcher running as root refuses a tree that another user can change, or that it cannot check.
+constexpr int RootRefusesTree = 177;
+constexpr int RootCannotCheckTree = 178;
 // The buttons of the file chooser and of the questions.
 constexpr int ButtonOpen = 173;
 constexpr int ButtonCancel = 174;

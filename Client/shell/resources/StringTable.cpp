@@ -42,13 +42,14 @@ WideString FindStringEntry(std::string_view table, int id, bool* found) {
 
 WideString LoadResString(int id) { return FindStringEntry(Table(kEmbeddedStringTable, kEmbeddedStringTable_size), id); }
 
+WideString LoadEnglishString(int id) {
+    bool found = false;
+    WideString english = FindStringEntry(Table(kEmbeddedStringTableEn, kEmbeddedStringTableEn_size), id, &found);
+    return found ? english : LoadResString(id);
+}
+
 WideString LoadPlayerString(int id) {
-    if (localization.GetWString().View() == u"en") {
-        bool found = false;
-        WideString english = FindStringEntry(Table(kEmbeddedStringTableEn, kEmbeddedStringTableEn_size), id, &found);
-        if (found) return english;
-    }
-    return LoadResString(id);
+    return localization.GetWString().View() == u"en" ? LoadEnglishString(id) : LoadResString(id);
 }
 
 WideString FormatPlayerString(int id, std::initializer_list<WideString> values) {

@@ -15,6 +15,8 @@ WideString LoadResString(int id);
 // English twin from StringTable.en.tsv when it has one; else the entry itself, as the
 // page falls back to Russian for every other language.
 WideString LoadPlayerString(int id);
+// The entry's English twin, or the entry itself when it has none.
+WideString LoadEnglishString(int id);
 WideString FormatPlayerString(int id, std::initializer_list<WideString> values);
 
 // The entry with each "%s" in turn replaced by the next value; the text is never used

@@ -1,6 +1,5 @@
 #include "workflow/checks/CheckAttributesThread.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/gamedata/GameNames.h"
+#include "platform/posix/FolderListing.h"
 
 namespace {
 
@@ -70,15 +70,10 @@ private:
     const std::string* StoredName(const std::string& name) {
         if (!index_) {
             index_.emplace();
-            const int listing = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-            if (!dir && listing >= 0) ::close(listing);
-            while (dir) {
-                const dirent* entry = ::readdir(dir);
-                if (!entry) break;
-                index_->emplace(StrUtil::ToLowerAscii(entry->d_name), entry->d_name);
-            }
-            if (dir) ::closedir(dir);
+            std::vector<Posix::ListedEntry> entries;
+            Posix::ListFolder(fd_, entries);
+            for (const Posix::ListedEntry& entry : entries)
+                index_->emplace(StrUtil::ToLowerAscii(entry.name), entry.name);
         }
         const auto found = index_->find(StrUtil::ToLowerAscii(name));
         return found == index_->end() ? nullptr : &found->second;

@@ -107,10 +107,10 @@ bool Move(const Rip* list, const WideString& stagingFolder, const WideString& ga
         // that brought it is not signed.
         if (!IsRegularFile(source) || !Game::MatchesVersionRecord(String(source.c_str()), entry.record.Get()))
             return false;
-        // The launcher may run as root over a game folder the player writes: a link in
-        // the place of one of the target's folders fails the move instead of leading it
-        // elsewhere.
-        const Posix::ParentFolder folder(root.Std(), relative.Std(), Posix::ParentFolder::Missing::Create);
+        // A link in the place of one of the target's folders leads the move only when it
+        // is the running user's or root's; anybody else's fails it.
+        const Posix::ParentFolder folder(root.Std(), relative.Std(), Posix::ParentFolder::Missing::Create,
+                                         Posix::ParentFolder::Links::FollowTrusted);
         if (folder.Error() != 0 || MoveFileReplacing(source, folder.EntryPath()) != 0) return false;
     }
     return true;

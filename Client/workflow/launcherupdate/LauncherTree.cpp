@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/posix/FolderListing.h"
 #include "platform/posix/RegularFile.h"
 #include "platform/posix/TreeDeletion.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace {
 
@@ -44,20 +45,11 @@ bool IsProtectedFolder(const std::string& path) {
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     entries.clear();
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        bool directory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            directory = ::lstat(Child(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        entries.push_back({name, directory});
-    }
-    ::closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    const Posix::UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<Posix::ListedEntry> listed;
+    if (!fd.Valid() || !Posix::ListFolder(fd.Get(), listed)) return false;
+    for (const Posix::ListedEntry& entry : listed)
+        entries.push_back({entry.name, entry.kind == Posix::ListedEntry::Kind::Folder});
     return true;
 }
 

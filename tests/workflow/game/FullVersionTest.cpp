@@ -15,6 +15,7 @@
 
 #include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
+#include "support/AnotherUser.h"
 #include "support/FileBytes.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
@@ -340,9 +341,10 @@ TEST_F(FullVersionTest, TheMoveLogIsNeverWrittenThroughALinkOrASecondName) {
     }
 }
 
-// The launcher may run as root in a game folder the player writes: a link planted in
-// the place of one of the target's folders must not carry the file to where it points.
-TEST_F(FullVersionTest, ALinkInThePlaceOfAGameFolderFailsTheMoveAndWhatItNamesIsLeftAlone) {
+// A link that another user planted in the place of one of the target's folders must not
+// carry the file to where it points.
+TEST_F(FullVersionTest, AnotherUsersLinkInThePlaceOfAGameFolderFailsTheMoveAndWhatItNamesIsLeftAlone) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can plant another user's link");
     WriteVersion({{"/data/", {ListedFile("a.pak", "aaa", 1)}}, {"/data/maps/north/", {ListedFile("b.map", "bbb", 1)}}});
     const struct {
         const char* name;
@@ -360,6 +362,7 @@ TEST_F(FullVersionTest, ALinkInThePlaceOfAGameFolderFailsTheMoveAndWhatItNamesIs
         fs::create_directories(tree / c.link);
         fs::remove(tree / c.link);
         fs::create_directory_symlink(outside / "canary", tree / c.link);
+        ASSERT_TRUE(GiveToAnotherUser(tree / c.link));
         Staged("rip", "data/a.pak", "aaa");
         Staged("rip", "data/maps/north/b.map", "bbb");
         const RefPtr<Rip> list = FullVersion::BuildList(*params);
@@ -376,6 +379,24 @@ TEST_F(FullVersionTest, ALinkInThePlaceOfAGameFolderFailsTheMoveAndWhatItNamesIs
         EXPECT_TRUE(fs::is_symlink(tree / c.link));
         if (c.placedFirst) EXPECT_EQ(ReadAll(tree / c.placedFirst), "aaa");
     }
+}
+
+// The user's own link, or root's, leads the move: a packs folder on another disk gets
+// the full version's packs, and the link stays.
+TEST_F(FullVersionTest, ATrustedLinkInThePlaceOfAGameFolderLeadsTheMoveToWhereItPoints) {
+    WriteVersion({{"/data/Packs/", {ListedFile("hires.pak", "hires", 1)}}});
+    TempDir elsewhere;
+    fs::create_directories(elsewhere / "packs");
+    fs::create_directories(tree / "data");
+    fs::create_directory_symlink(elsewhere / "packs", tree / "data/Packs");
+    Staged("rip", "data/Packs/hires.pak", "hires");
+    const RefPtr<Rip> list = FullVersion::BuildList(*params);
+    ASSERT_TRUE(list);
+
+    EXPECT_TRUE(FullVersion::Move(list.Get(), W(tree / "Patches/Full/rip"), params->gameRoot,
+                                  tree / "Personal/Logs/move-bo-full.txt"));
+    EXPECT_EQ(elsewhere.ReadFile("packs/hires.pak"), "hires");
+    EXPECT_TRUE(fs::is_symlink(tree / "data/Packs"));
 }
 
 TEST_F(FullVersionTest, StepsThatCannotRunAnswerFalseAndTheInstallFailsWithoutMoving) {

@@ -1,0 +1,236 @@
+#include "platform/posix/RootOnlyTree.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <set>
+#include <utility>
+
+#include "platform/posix/FolderListing.h"
+#include "platform/posix/UniqueFd.h"
+
+namespace Posix {
+
+namespace {
+
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// As many links as the kernel follows in one lookup.
+constexpr int kMaxLinks = 40;
+// Deeper than any tree the launcher makes: a deeper one is refused, not walked.
+constexpr int kMaxDepth = 128;
+
+struct Folder {
+    UniqueFd fd;  // O_PATH
+    std::string path;
+};
+
+// What a path leads to: a folder, a file, or nothing (missing, or a file in a folder's place).
+struct Target {
+    Folder folder;
+    std::string filePath;
+    struct stat file {};
+};
+
+std::string Child(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string ParentPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+TreeFault Unchecked(const std::string& path, int error) { return TreeFault{path, 0, 0, error}; }
+
+// Above a tree, a sticky folder of root's passes too: others may add entries there, but
+// not rename or remove root's.
+std::optional<TreeFault> Judge(const struct stat& info, const std::string& path, bool aboveTree) {
+    if (info.st_uid == 0) {
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return std::nullopt;
+        if (aboveTree && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) return std::nullopt;
+    }
+    return TreeFault{path, info.st_uid, info.st_mode, 0};
+}
+
+std::optional<TreeFault> OpenRoot(Folder& folder) {
+    folder = Folder{UniqueFd(::open("/", kFolderFlags)), "/"};
+    struct stat info {};
+    if (!folder.fd.Valid() || ::fstat(folder.fd.Get(), &info) != 0) return Unchecked("/", errno);
+    return Judge(info, "/", true);
+}
+
+// The components of text still to look up go on top of pending, the first one last.
+void PushComponents(const std::string& text, std::vector<std::string>& pending) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string name = text.substr(start, end - start);
+        if (!name.empty() && name != ".") components.push_back(name);
+        start = end + 1;
+    }
+    pending.insert(pending.end(), components.rbegin(), components.rend());
+}
+
+bool ReadLink(int folder, const std::string& name, std::string& text) {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlinkat(folder, name.c_str(), buffer, sizeof buffer);
+    if (length < 0) return false;
+    if (length == 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    text.assign(buffer, static_cast<std::size_t>(length));
+    return true;
+}
+
+class Checker {
+public:
+    std::optional<TreeFault> Check(const TreeToCheck& tree);
+
+private:
+    std::optional<TreeFault> Follow(Folder current, const std::string& text, Target& target);
+    std::optional<TreeFault> Walk(const Folder& folder, bool programs, int depth);
+    std::optional<TreeFault> WalkLink(const Folder& folder, const std::string& name, bool programs, int depth);
+
+    // The folders walked already, by device and inode: a link back into the tree, or
+    // to a folder two links share, is walked once.
+    std::set<std::pair<dev_t, ino_t>> walked_;
+};
+
+std::optional<TreeFault> Checker::Check(const TreeToCheck& tree) {
+    std::string text = tree.path;
+    if (text.empty() || text.front() != '/') {
+        char current[PATH_MAX];
+        if (!::getcwd(current, sizeof current)) return Unchecked(".", errno);
+        text = std::string(current) + "/" + text;
+    }
+    Folder root;
+    if (std::optional<TreeFault> fault = OpenRoot(root)) return fault;
+    Target target;
+    if (std::optional<TreeFault> fault = Follow(std::move(root), text, target)) return fault;
+    // A tree that does not exist (yet) holds nothing to work on.
+    if (!target.folder.fd.Valid()) return std::nullopt;
+    return Walk(target.folder, tree.programs, 0);
+}
+
+// Looks text up from current (a folder already judged) one component at a time, as the
+// kernel would, judging each folder the lookup enters and each link it meets. The
+// folders entered are judged as lying above a tree: the one text names is the caller's
+// to judge as part of one.
+std::optional<TreeFault> Checker::Follow(Folder current, const std::string& text, Target& target) {
+    std::vector<std::string> pending;
+    PushComponents(text, pending);
+    if (!text.empty() && text.front() == '/')
+        if (std::optional<TreeFault> fault = OpenRoot(current)) return fault;
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == "..") {
+            // The folders above were judged on the way down.
+            if (current.path == "/") continue;
+            Folder parent{UniqueFd(::openat(current.fd.Get(), "..", kFolderFlags)), ParentPath(current.path)};
+            if (!parent.fd.Valid()) return Unchecked(parent.path, errno);
+            current = std::move(parent);
+            continue;
+        }
+        const std::string path = Child(current.path, name);
+        struct stat info {};
+        if (::fstatat(current.fd.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return std::nullopt;
+            return Unchecked(path, errno);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (info.st_uid != 0) return TreeFault{path, info.st_uid, info.st_mode, 0};
+            std::string linked;
+            if (++links > kMaxLinks) return Unchecked(path, ELOOP);
+            if (!ReadLink(current.fd.Get(), name, linked)) return Unchecked(path, errno);
+            PushComponents(linked, pending);
+            if (linked.front() == '/')
+                if (std::optional<TreeFault> fault = OpenRoot(current)) return fault;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            // Anything but a folder ends the lookup: what text names when it is the last
+            // component, else nothing (a file in a folder's place).
+            if (pending.empty()) {
+                target.filePath = path;
+                target.file = info;
+            }
+            return std::nullopt;
+        }
+        Folder next{UniqueFd(::openat(current.fd.Get(), name.c_str(), kFolderFlags)), path};
+        if (!next.fd.Valid() || ::fstat(next.fd.Get(), &info) != 0) return Unchecked(path, errno);
+        if (std::optional<TreeFault> fault = Judge(info, path, true)) return fault;
+        current = std::move(next);
+    }
+    target.folder = std::move(current);
+    return std::nullopt;
+}
+
+std::optional<TreeFault> Checker::Walk(const Folder& folder, bool programs, int depth) {
+    struct stat info {};
+    if (::fstat(folder.fd.Get(), &info) != 0) return Unchecked(folder.path, errno);
+    if (!walked_.insert({info.st_dev, info.st_ino}).second) return std::nullopt;
+    if (std::optional<TreeFault> fault = Judge(info, folder.path, false)) return fault;
+    if (depth > kMaxDepth) return Unchecked(folder.path, ELOOP);
+    std::vector<ListedEntry> entries;
+    if (!ListFolder(folder.fd.Get(), entries)) return Unchecked(folder.path, errno);
+    for (const ListedEntry& entry : entries) {
+        std::optional<TreeFault> fault;
+        switch (entry.kind) {
+        case ListedEntry::Kind::Folder: {
+            const Folder child{UniqueFd(::openat(folder.fd.Get(), entry.name.c_str(), kFolderFlags)),
+                               Child(folder.path, entry.name)};
+            fault = child.fd.Valid() ? Walk(child, programs, depth + 1) : Unchecked(child.path, errno);
+            break;
+        }
+        case ListedEntry::Kind::Link:
+            fault = WalkLink(folder, entry.name, programs, depth);
+            break;
+        case ListedEntry::Kind::File:
+            if (!programs) break;
+            if (::fstatat(folder.fd.Get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                fault = Unchecked(Child(folder.path, entry.name), errno);
+            else
+                fault = Judge(info, Child(folder.path, entry.name), false);
+            break;
+        case ListedEntry::Kind::Other:
+            break;
+        }
+        if (fault) return fault;
+    }
+    return std::nullopt;
+}
+
+// What a link leads to counts as part of the tree it lies in.
+std::optional<TreeFault> Checker::WalkLink(const Folder& folder, const std::string& name, bool programs, int depth) {
+    Folder start{UniqueFd(::fcntl(folder.fd.Get(), F_DUPFD_CLOEXEC, 0)), folder.path};
+    if (!start.fd.Valid()) return Unchecked(folder.path, errno);
+    Target target;
+    if (std::optional<TreeFault> fault = Follow(std::move(start), name, target)) return fault;
+    if (target.folder.fd.Valid()) return Walk(target.folder, programs, depth + 1);
+    if (programs && !target.filePath.empty()) return Judge(target.file, target.filePath, false);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TreeFault> FindWhatOthersCanChange(const std::vector<TreeToCheck>& trees) {
+    std::vector<TreeToCheck> ordered = trees;
+    // A tree of programs inside another is walked first, with its files, and then met
+    // as walked already.
+    std::stable_partition(ordered.begin(), ordered.end(), [](const TreeToCheck& tree) { return tree.programs; });
+    Checker checker;
+    for (const TreeToCheck& tree : ordered)
+        if (std::optional<TreeFault> fault = checker.Check(tree)) return fault;
+    return std::nullopt;
+}
+
+}  // namespace Posix

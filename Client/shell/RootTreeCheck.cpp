@@ -1,0 +1,73 @@
+#include "shell/RootTreeCheck.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "base/runtime/StrUtil.h"
+#include "shell/resources/MessageSink.h"
+#include "shell/resources/StringIds.h"
+#include "shell/resources/StringTable.h"
+
+namespace {
+
+WideString Wide(const std::string& text) { return StrUtil::ToWide(String(text.c_str())); }
+
+// "nobody (uid 65534)", or "uid 4242" for a number without a name.
+std::string OwnerText(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    const std::string number = "uid " + std::to_string(uid);
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return std::string(found->pw_name) + " (" + number + ")";
+    return number;
+}
+
+// As ls shows it: "drwxrwxr-x", "drwxrwxrwt", "lrwxrwxrwx".
+std::string ModeText(mode_t mode) {
+    std::string text = S_ISDIR(mode) ? "d" : S_ISLNK(mode) ? "l" : "-";
+    const char* const letters = "rwxrwxrwx";
+    for (int bit = 0; bit < 9; ++bit) text += (mode & (0400 >> bit)) ? letters[bit] : '-';
+    if (mode & S_ISVTX) text[9] = (mode & S_IXOTH) ? 't' : 'T';
+    return text;
+}
+
+// The player's settings, the page's language among them, are read only once the tree
+// has passed: a refusal is said in Russian, then in English.
+WideString InBothLanguages(int id, std::initializer_list<WideString> values) {
+    WideString text = FillPlaceholders(LoadResString(id), values);
+    text += u"\n\n";
+    text += FillPlaceholders(LoadEnglishString(id), values);
+    return text;
+}
+
+}  // namespace
+
+std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params) {
+    std::vector<Posix::TreeToCheck> trees = {{StrUtil::ToNarrow(params.gameRoot).Std(), false}, {".", true}};
+    if (!params.cmdPath.IsEmpty()) trees.push_back({StrUtil::ToNarrow(params.cmdPath).Std(), false});
+    return trees;
+}
+
+WideString RootRefusalText(const Posix::TreeFault& fault) {
+    if (fault.error != 0)
+        return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(std::strerror(fault.error))});
+    return InBothLanguages(StringId::RootRefusesTree,
+                           {Wide(fault.path), Wide(OwnerText(fault.owner)), Wide(ModeText(fault.mode))});
+}
+
+bool RootMayWorkHere(const AppParams& params) {
+    if (::geteuid() != 0) return true;
+    // The check holds only while nobody else can write what root adds to the tree during
+    // the run: folders and files it makes stay closed to others, whatever umask it got.
+    ::umask(::umask(0) | S_IWGRP | S_IWOTH);
+    const std::optional<Posix::TreeFault> fault = Posix::FindWhatOthersCanChange(TreesOfRun(params));
+    if (!fault) return true;
+    ShowMessageAlsoOnStderr(RootRefusalText(*fault), MessageStyle::IconError);
+    return false;
+}

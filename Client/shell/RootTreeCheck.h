@@ -1,0 +1,25 @@
+#pragma once
+// A launcher running as root works only on a game tree that no other user can change
+// (platform/posix/RootOnlyTree.h says why, and what is checked). It asks before it
+// writes anything, its log included. A launcher run by the player does not ask: the
+// tree is the player's, and so are the links in it (a packs folder on another disk).
+#include <optional>
+#include <vector>
+
+#include "base/runtime/String.h"
+#include "platform/posix/RootOnlyTree.h"
+#include "shell/AppParams.h"
+
+// The trees of this run: the game root, the launcher's own folder (the programs root
+// starts live there and below), and the folder of "/update", "/reinstall" or "/droptemp".
+std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params);
+
+// True when the launcher may go on: it does not run as root, or only root can change
+// its trees. Otherwise the user is told what could be changed and by whom (a message
+// box and stderr), and false. As root, what the launcher makes from here on is closed
+// to its group and to others (the umask).
+bool RootMayWorkHere(const AppParams& params);
+
+// The message that names the fault: the path, its owner and its permissions, or why it
+// could not be checked; in Russian, then in English.
+WideString RootRefusalText(const Posix::TreeFault& fault);

@@ -1,0 +1,78 @@
+// What a launcher running as root checks and says when it refuses a tree: the trees of
+// the run, and a message that names the path, its owner and its permissions, or why it
+// could not be checked, in both languages, in a message box and on stderr.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "CapturingSink.h"
+#include "shell/RootTreeCheck.h"
+
+namespace {
+
+std::string Narrow(const WideString& text) { return StrUtil::ToNarrow(text).Std(); }
+
+TEST(RootTreeCheck, TheTreesAreTheGameTheLaunchersOwnFolderWithItsProgramsAndTheCommandLinesFolder) {
+    RefPtr<AppParams> params(new AppParams);
+    params->gameRoot = WideString(u"../");
+    const std::vector<Posix::TreeToCheck> plain = TreesOfRun(*params);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].path, "../");
+    EXPECT_FALSE(plain[0].programs);
+    EXPECT_EQ(plain[1].path, ".");
+    EXPECT_TRUE(plain[1].programs);
+    params->cmdPath = WideString(u"/tmp/LAUabcdef");
+    const std::vector<Posix::TreeToCheck> withFolder = TreesOfRun(*params);
+    ASSERT_EQ(withFolder.size(), 3u);
+    EXPECT_EQ(withFolder[2].path, "/tmp/LAUabcdef");
+    EXPECT_FALSE(withFolder[2].programs);
+}
+
+// Before the tree passes, the player's settings are not read: the message does not wait
+// for the page's language and says it in Russian, then in English.
+TEST(RootTreeCheck, TheMessageNamesThePathItsOwnerAndItsPermissionsInBothLanguages) {
+    const Posix::TreeFault others{"/games/brennic/Patches", 65534, S_IFDIR | 0755, 0};
+    const Posix::TreeFault open{"/games/brennic/data/maps", 0, S_IFDIR | 0777, 0};
+    const Posix::TreeFault sticky{"/games/brennic/data/shared", 0, S_IFDIR | 01777, 0};
+    const Posix::TreeFault link{"/games/brennic/data/Packs", 4242, S_IFLNK | 0777, 0};
+    const Posix::TreeFault unchecked{"/games/brennic/data/loop", 0, 0, ELOOP};
+
+    const std::string text = Narrow(RootRefusalText(others));
+    const std::size_t russian = text.find("/games/brennic/Patches (владелец nobody (uid 65534), права drwxr-xr-x)");
+    const std::size_t english =
+        text.find("/games/brennic/Patches (owner nobody (uid 65534), permissions drwxr-xr-x)");
+    EXPECT_NE(russian, std::string::npos) << text;
+    EXPECT_NE(english, std::string::npos) << text;
+    EXPECT_LT(russian, english);
+    EXPECT_NE(text.find("chown -h root, chmod go-w"), std::string::npos) << text;
+    EXPECT_NE(Narrow(RootRefusalText(open)).find("(owner root (uid 0), permissions drwxrwxrwx)"), std::string::npos);
+    EXPECT_NE(Narrow(RootRefusalText(sticky)).find("permissions drwxrwxrwt"), std::string::npos);
+    // A number without a name in the user database is named by its number.
+    EXPECT_NE(Narrow(RootRefusalText(link)).find("(owner uid 4242, permissions lrwxrwxrwx)"), std::string::npos);
+    EXPECT_NE(Narrow(RootRefusalText(unchecked)).find("/games/brennic/data/loop could not be checked: "),
+              std::string::npos);
+}
+
+TEST(RootTreeCheck, TheMessageGoesToTheBoxAndToStderrOnceEach) {
+    const WideString text(u"the folder /games/x (owner nobody (uid 65534), permissions drwxr-xr-x)");
+    CapturingSink box;
+    SetMessageSink(&box);
+    testing::internal::CaptureStderr();
+    ShowMessageAlsoOnStderr(text, MessageStyle::IconError);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    SetMessageSink(nullptr);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].first, "Launcher.exe");
+    EXPECT_EQ(box.shown[0].second, Narrow(text));
+    EXPECT_EQ(printed, "Launcher.exe: " + Narrow(text) + "\n");
+
+    // Without a display the headless sink is the one that prints.
+    testing::internal::CaptureStderr();
+    ShowMessageAlsoOnStderr(text, MessageStyle::IconError);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Launcher.exe: " + Narrow(text) + "\n");
+}
+
+}  // namespace
