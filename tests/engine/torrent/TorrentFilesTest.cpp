@@ -151,7 +151,9 @@ lt::peer_id PeerId(const std::string& bytes) {
     return id;
 }
 
-TEST(PeerIdText, StaysOnOneLineWhateverThePeerSends) {
+// Clients name themselves in ASCII and fill the rest with random bytes, which would
+// reach the log as stray characters.
+TEST(PeerIdText, IsAsciiOnOneLineWhateverThePeerSends) {
     struct Case {
         std::string bytes;
         std::string text;
@@ -161,8 +163,9 @@ TEST(PeerIdText, StaysOnOneLineWhateverThePeerSends) {
         {std::string("-A2\0junk-after-nul", 18), "-A2"},
         {"-XX-line\nbreak\r\x01\x7F", "-XX-line\\x0Abreak\\x0D\\x01\\x7F"},
         {"back\\slash", "back\\\\slash"},
-        {"bad \xC3 utf8 \xFF", "bad \xEF\xBF\xBD utf8 \xEF\xBF\xBD"},
-        {"sep \xE2\x80\xA8 \xC2\x85", "sep \\u2028 \\x85"},
+        {"bad \xC3 utf8 \xFF", "bad \\xC3 utf8 \\xFF"},
+        {"sep \xE2\x80\xA8 \xC2\x85", "sep \\xE2\\x80\\xA8 \\xC2\\x85"},
+        {"A2-1-36-0-\xD0\x96\xE4\xB8\xAD\x9A\x01z", "A2-1-36-0-\\xD0\\x96\\xE4\\xB8\\xAD\\x9A\\x01z"},
         {"", ""},
     };
     for (const Case& c : cases) {
