@@ -102,7 +102,9 @@ TEST_F(FutureRoad, FetchesTheAnnouncedUpdateWhileTheGameRunsAndTheNextStartInsta
 
     // Nothing is fetched before the game runs; Play starts it, and the update comes meanwhile.
     EXPECT_EQ(Log().find("page command 31"), std::string::npos) << Log();
-    if (driver.IsShown("gamePassword")) EXPECT_TRUE(driver.Fill("gamePassword", "secret")) << Diagnosis();
+    if (driver.IsShown("gamePassword")) {
+        EXPECT_TRUE(driver.Fill("gamePassword", "secret")) << Diagnosis();
+    }
     ASSERT_TRUE(driver.Click("gamePlay")) << Diagnosis();
     ASSERT_TRUE(WaitForText(log, "page event Game.OnRun", kStepMs)) << Diagnosis();
     ASSERT_TRUE(WaitForText(log, "page event Global.OnFutureUpdateState", kStepMs)) << Diagnosis();

@@ -69,7 +69,9 @@ TEST(LoadTorrentInfo, ReadsTorrentsFromTheCreatorAndHidesNothingButPads) {
         }
         EXPECT_EQ(payloadPaths, (std::vector<std::string>{"Top/a.bin", "Top/sub/b.bin"}));
         EXPECT_EQ(PayloadSize(*info), 27000);
-        if (format == TorrentFormat::Hybrid) EXPECT_GT(info->total_size(), 27000);  // the pad after a.bin
+        if (format == TorrentFormat::Hybrid) {
+            EXPECT_GT(info->total_size(), 27000);  // the pad after a.bin
+        }
         EXPECT_TRUE(AllFilesExist(*info, Wide(dir.Path())));
         EXPECT_FALSE(AllFilesExist(*info, Wide(dir / "elsewhere")));
     }

@@ -374,7 +374,9 @@ TEST_F(FullVersionTest, ALinkInThePlaceOfAGameFolderFailsTheMoveAndWhatItNamesIs
         EXPECT_EQ(found, canary);
         EXPECT_EQ(outside.ReadFile("canary/keep.txt"), "canary");
         EXPECT_TRUE(fs::is_symlink(tree / c.link));
-        if (c.placedFirst) EXPECT_EQ(ReadAll(tree / c.placedFirst), "aaa");
+        if (c.placedFirst) {
+            EXPECT_EQ(ReadAll(tree / c.placedFirst), "aaa");
+        }
     }
 }
 
