@@ -179,7 +179,9 @@ TEST_F(DemoWorldRoad, UpdatesToTheAnnouncedVersionRepairsAndPlays) {
     Photograph("repaired");
 
     // Play starts the sample game.
-    if (driver.IsShown("gamePassword")) EXPECT_TRUE(driver.Fill("gamePassword", "secret")) << Diagnosis();
+    if (driver.IsShown("gamePassword")) {
+        EXPECT_TRUE(driver.Fill("gamePassword", "secret")) << Diagnosis();
+    }
     ASSERT_TRUE(driver.Click("gamePlay")) << Diagnosis();
     ASSERT_TRUE(WaitForText(Game("Personal/Logs/Launcher.log"), "page event Game.OnRun", kStepMs)) << Diagnosis();
     EXPECT_FALSE(ProcessesOf(Game("bin/ZIrira.exe")).empty());

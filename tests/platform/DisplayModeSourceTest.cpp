@@ -36,7 +36,9 @@ TEST(ParseModeName, ReadsTheSizeAtTheStartOfTheLine) {
     for (const Case& c : cases) {
         ScreenSize size;
         EXPECT_EQ(ParseModeName(c.line, size), c.ok) << c.line;
-        if (c.ok) EXPECT_EQ(size, c.size) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(size, c.size) << c.line;
+        }
     }
 }
 

@@ -24,7 +24,9 @@ struct SharedObject {
         shm_unlink(name.c_str());
         const int fd = shm_open(name.c_str(), O_CREAT | O_TRUNC | O_RDWR, 0644);
         ASSERT_GE(fd, 0);
-        if (anotherUsers) ASSERT_TRUE(GiveToAnotherUser(fd));
+        if (anotherUsers) {
+            ASSERT_TRUE(GiveToAnotherUser(fd));
+        }
         ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         close(fd);
     }

@@ -514,7 +514,9 @@ void ExpectEveryStateFits(const std::vector<PageState>& states) {
         EXPECT_EQ(String(Wide(problems)).Std(), "");
         EXPECT_TRUE(shot.saved);
         if (state.unsent) {
-            for (const auto& [code, argument] : dialog.commands) EXPECT_NE(code, state.unsent) << "an unwanted command";
+            for (const auto& [code, argument] : dialog.commands) {
+                EXPECT_NE(code, state.unsent) << "an unwanted command";
+            }
         }
         if (state.command) {
             bool sent = false;

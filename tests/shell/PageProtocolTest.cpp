@@ -3,6 +3,12 @@
 // no player sends; every event the launcher sends has a handler in the page. Both
 // lists are read from the sources, so that a new command or event cannot slip past.
 // The main page and the firewall dialog's pages are read together.
+// GCC 12 with AddressSanitizer takes a std::function inside std::regex's compiler for
+// uninitialised (its bug 105616); the warning lands in the library's headers, so the
+// pragma stands before the first of them.
+#if defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <cctype>

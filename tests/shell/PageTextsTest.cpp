@@ -1,6 +1,12 @@
 // The page's text tables: every table of one language has its twin in the other with
 // the same keys, so that no English page shows a Russian line (the fallback) and no
 // text is missing; and every text the main page names by key is in both languages.
+// GCC 12 with AddressSanitizer takes a std::function inside std::regex's compiler for
+// uninitialised (its bug 105616); the warning lands in the library's headers, so the
+// pragma stands before the first of them.
+#if defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <filesystem>

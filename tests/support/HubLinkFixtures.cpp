@@ -68,7 +68,7 @@ void WriteHubScript(const std::string& path, const std::string& countFile,
     std::string script = "#!/bin/sh\necho started >> " + Quoted(countFile) + "\n";
     if (!fakeHubArguments.empty()) {
         script += "exec " + Quoted(FAKE_HUB_PATH);
-        for (const std::string& argument : fakeHubArguments) script += " " + Quoted(argument);
+        for (const std::string& argument : fakeHubArguments) script.append(" ").append(Quoted(argument));
         script += "\n";
     }
     WriteWholeFile(path, script);

@@ -105,7 +105,9 @@ TEST_F(PatchesDownload, AChainArrivesWithLiveProgressAndBecomesOnePlanWithTheLas
         ASSERT_EQ(event.size(), 7u);
         EXPECT_EQ(Narrow(event[3]), total);
         done.push_back(std::stoll(Narrow(event[2])));
-        if (done.size() > 1) EXPECT_GE(done.back(), done[done.size() - 2]);
+        if (done.size() > 1) {
+            EXPECT_GE(done.back(), done[done.size() - 2]);
+        }
     }
     ASSERT_GT(done.size(), 2u);
     EXPECT_EQ(std::to_string(done.back()), total);

@@ -171,7 +171,9 @@ TEST_F(RipDownloadTest, OnlyTheDamagedFilesArriveAndTheRepairPutsThemInPlace) {
     for (const PayloadFile& file : server) {
         const std::uint64_t bytes = swarm.Http().PayloadBytesServed("/Rip/" + file.path);
         served += bytes;
-        if (file.path.rfind("data/big", 0) == 0) EXPECT_LE(bytes, 2u * kPiece) << file.path;
+        if (file.path.rfind("data/big", 0) == 0) {
+            EXPECT_LE(bytes, 2u * kPiece) << file.path;
+        }
         std::cout << "web seed served " << bytes << " bytes of " << file.path << "\n";
     }
     EXPECT_GE(served, static_cast<std::uint64_t>(selected));

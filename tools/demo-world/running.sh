@@ -5,7 +5,8 @@
 running() {
   local comm name wanted
   for comm in /proc/[0-9]*/comm; do
-    read -r name < "$comm" 2>/dev/null || continue
+    # A process may end between the glob and the read: quietly.
+    { read -r name < "$comm"; } 2>/dev/null || continue
     for wanted; do [ "$name" = "$wanted" ] && return 0; done
   done
   return 1

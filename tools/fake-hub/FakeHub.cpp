@@ -87,7 +87,8 @@ bool ReadHandshake(const std::string& packet, std::string& words) {
     for (int i = 0; i < 5; ++i) {
         std::uint32_t word = 0;
         for (int b = 3; b >= 0; --b) word = (word << 8) | static_cast<unsigned char>(packet[4 + 4 * i + b]);
-        words += (i ? " " : "") + std::to_string(word);
+        if (i) words += ' ';
+        words += std::to_string(word);
     }
     return true;
 }

@@ -15,7 +15,7 @@ bool ScanTree(const std::string& root, const ScanOptions& options, Model& model)
         const std::string relative = fs::relative(it->path(), root, error).generic_string();
         if (std::find(options.excluded.begin(), options.excluded.end(), relative) != options.excluded.end()) continue;
         const std::size_t slash = relative.rfind('/');
-        const std::string folder = slash == std::string::npos ? "/" : "/" + relative.substr(0, slash + 1);
+        const std::string folder = slash == std::string::npos ? "/" : std::string("/").append(relative, 0, slash + 1);
         FileEntry entry;
         entry.name = slash == std::string::npos ? relative : relative.substr(slash + 1);
         std::string bytes;

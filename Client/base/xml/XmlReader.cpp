@@ -138,12 +138,19 @@ CXmlReader::CXmlReader(const char* text, const char* end) { Build(text, end); }
 CXmlReader::~CXmlReader() { FreeAll(); }
 
 void CXmlReader::Build(const char* text, const char* end) {
-    copyLength_ = text && end > text ? static_cast<std::size_t>(end - text) : 0;
-    copy_ = new char[copyLength_ + 1];
-    if (copyLength_) std::memcpy(copy_, text, copyLength_);
-    copy_[copyLength_] = '\0';
+    // Built in locals, and an empty text ends here: GCC assumes that operator new may
+    // change the members, and then warns of a copy from Clear's null text and of reads
+    // past its one-byte copy, both of which the length of 0 rules out.
+    const std::size_t length = text && end > text ? static_cast<std::size_t>(end - text) : 0;
+    char* copy = new char[length + 1];
+    copy[length] = '\0';
+    copy_ = copy;
+    copyLength_ = length;
+    end_ = copy;
+    if (length == 0) return;
+    std::memcpy(copy, text, length);
     // The text ends at its first NUL, as the copy's terminator would end it.
-    end_ = copy_ + std::strlen(copy_);
+    end_ = copy + std::strlen(copy);
 
     const char* p = FindChar(copy_, end_, '<');
     if (p >= end_) return;

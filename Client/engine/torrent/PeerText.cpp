@@ -1,6 +1,5 @@
 #include "engine/torrent/PeerText.h"
 
-#include <cstring>
 #include <exception>
 
 #include "base/runtime/StrUtil.h"
@@ -11,15 +10,22 @@ bool NeedsEscape(char16_t unit) {
     return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029;
 }
 
+// '\' doubled; any other unit as \xNN or \uNNNN.
+void AppendEscaped(WideString& text, char16_t unit) {
+    if (unit == u'\\') {
+        text.Append(u"\\\\");
+    } else {
+        text.Append(StrUtil::FormatW(unit <= 0xFF ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(unit)));
+    }
+}
+
 }  // namespace
 
 WideString LogSafeText(const WideString& text) {
     WideString safe;
     for (const char16_t unit : text) {
-        if (unit == u'\\') {
-            safe.Append(u"\\\\");
-        } else if (NeedsEscape(unit)) {
-            safe.Append(StrUtil::FormatW(unit <= 0xFF ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(unit)));
+        if (unit == u'\\' || NeedsEscape(unit)) {
+            AppendEscaped(safe, unit);
         } else {
             safe.Append(unit);
         }
@@ -28,10 +34,17 @@ WideString LogSafeText(const WideString& text) {
 }
 
 WideString PeerIdText(const lt::peer_id& id) {
-    const char* bytes = reinterpret_cast<const char*>(id.data());
-    const void* nul = std::memchr(bytes, 0, id.size());
-    const char* end = nul ? static_cast<const char*>(nul) : bytes + id.size();
-    return LogSafeText(StrUtil::ToWide(String(bytes, end)));
+    WideString text;
+    for (const char byte : id) {
+        const char16_t unit = static_cast<unsigned char>(byte);
+        if (unit == 0) break;
+        if (unit >= 0x20 && unit < 0x7F && unit != u'\\') {
+            text.Append(unit);
+        } else {
+            AppendEscaped(text, unit);
+        }
+    }
+    return text;
 }
 
 WideString EndpointText(const lt::address& address, std::uint16_t port) {

@@ -8,7 +8,9 @@
 
 #include "base/runtime/String.h"
 
-// The peer id up to its first NUL, as UTF-8 (invalid bytes become U+FFFD), escaped.
+// The peer id up to its first NUL: its printable ASCII as it is ('\' doubled), every
+// other byte as \xNN. Clients name themselves in ASCII and fill the rest with random
+// bytes, which as UTF-8 would put stray characters (or U+FFFD) into the log.
 WideString PeerIdText(const lt::peer_id& id);
 // "ADDRESS : PORT": dotted IPv4 or IPv6 text, the port unsigned.
 WideString EndpointText(const lt::address& address, std::uint16_t port);

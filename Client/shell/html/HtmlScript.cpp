@@ -29,7 +29,12 @@ bool CHtmlScript::SendEventArgs(const WideString& name, const WideStringVector& 
 }
 
 bool CHtmlScript::CallFunctionWithArray(const WideString& function, const WideStringVector& texts) {
-    return Call(function, "[" + EncodeJsonStringArray(texts) + "]");
+    // Appended rather than prepended: GCC 12 takes "[" + a temporary for an overlapping
+    // copy (its bug 105651).
+    std::string array("[");
+    array += EncodeJsonStringArray(texts);
+    array += ']';
+    return Call(function, array);
 }
 
 bool CHtmlScript::CallFunction(const WideString& function, const WideStringVector& texts) {

@@ -176,7 +176,8 @@ TEST(PathDisk, FindFilesMatchesWithoutCase) {
     dir.WriteFile("x/sub.pak/inner", "");
     std::set<std::string> names;
     for (FindFiles find((dir / "x\\*.pak").c_str()); find.IsValid(); find.Next()) {
-        names.insert(S(find.Name()) + (find.IsDirectory() ? "/" : ":" + std::to_string(find.Info().size)));
+        const std::string size = std::to_string(find.Info().size);
+        names.insert(S(find.Name()) + (find.IsDirectory() ? "/" : ":" + size));
         EXPECT_EQ(S(find.FullPath()), dir / "x/" + S(find.Name()));
     }
     EXPECT_EQ(names, (std::set<std::string>{"One.PAK:1", "two.pak:2", "sub.pak/"}));

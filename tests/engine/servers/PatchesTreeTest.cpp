@@ -45,7 +45,10 @@ std::string Version(const std::string& number, const std::vector<std::string>& u
 
 std::string Chain(const Vector<UpdateItem>& updates) {
     std::string chain;
-    for (const UpdateItem& update : updates) chain += (chain.empty() ? "" : ">") + String(update.patchedTo).Std();
+    for (const UpdateItem& update : updates) {
+        if (!chain.empty()) chain += '>';
+        chain += String(update.patchedTo).Std();
+    }
     return chain;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -392,6 +393,9 @@ TEST_F(SwarmDownload, FromAria2cAsTheOnlySeed) {
     EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
     EXPECT_EQ(events->finished, 1);
     EXPECT_EQ(Narrow(peerId).substr(0, 3), "A2-") << Narrow(peerId);  // aria2's own id
+    // Its random bytes as \xNN: printable ASCII alone reaches the torrents log.
+    const std::string idText = Narrow(peerId);
+    EXPECT_TRUE(std::all_of(idText.begin(), idText.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) << idText;
 }
 
 // The seed servers of the configuration serve every torrent, without peer or tracker.

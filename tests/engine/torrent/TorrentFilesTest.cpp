@@ -69,7 +69,9 @@ TEST(LoadTorrentInfo, ReadsTorrentsFromTheCreatorAndHidesNothingButPads) {
         }
         EXPECT_EQ(payloadPaths, (std::vector<std::string>{"Top/a.bin", "Top/sub/b.bin"}));
         EXPECT_EQ(PayloadSize(*info), 27000);
-        if (format == TorrentFormat::Hybrid) EXPECT_GT(info->total_size(), 27000);  // the pad after a.bin
+        if (format == TorrentFormat::Hybrid) {
+            EXPECT_GT(info->total_size(), 27000);  // the pad after a.bin
+        }
         EXPECT_TRUE(AllFilesExist(*info, Wide(dir.Path())));
         EXPECT_FALSE(AllFilesExist(*info, Wide(dir / "elsewhere")));
     }
@@ -151,7 +153,9 @@ lt::peer_id PeerId(const std::string& bytes) {
     return id;
 }
 
-TEST(PeerIdText, StaysOnOneLineWhateverThePeerSends) {
+// Clients name themselves in ASCII and fill the rest with random bytes, which would
+// reach the log as stray characters.
+TEST(PeerIdText, IsAsciiOnOneLineWhateverThePeerSends) {
     struct Case {
         std::string bytes;
         std::string text;
@@ -161,8 +165,9 @@ TEST(PeerIdText, StaysOnOneLineWhateverThePeerSends) {
         {std::string("-A2\0junk-after-nul", 18), "-A2"},
         {"-XX-line\nbreak\r\x01\x7F", "-XX-line\\x0Abreak\\x0D\\x01\\x7F"},
         {"back\\slash", "back\\\\slash"},
-        {"bad \xC3 utf8 \xFF", "bad \xEF\xBF\xBD utf8 \xEF\xBF\xBD"},
-        {"sep \xE2\x80\xA8 \xC2\x85", "sep \\u2028 \\x85"},
+        {"bad \xC3 utf8 \xFF", "bad \\xC3 utf8 \\xFF"},
+        {"sep \xE2\x80\xA8 \xC2\x85", "sep \\xE2\\x80\\xA8 \\xC2\\x85"},
+        {"A2-1-36-0-\xD0\x96\xE4\xB8\xAD\x9A\x01z", "A2-1-36-0-\\xD0\\x96\\xE4\\xB8\\xAD\\x9A\\x01z"},
         {"", ""},
     };
     for (const Case& c : cases) {

@@ -40,7 +40,7 @@ int listener = -1;
 
 struct Client {
     int fd = -1;
-    std::string input;
+    std::string input = {};
     bool busy = false;  // an answer is on its way
     bool gone = false;  // the test hung up while it was
 };

@@ -18,8 +18,9 @@ enum class TorrentFormat { V1, Hybrid };
 struct TorrentOptions {
     TorrentFormat format = TorrentFormat::V1;
     int pieceSize = 16 * 1024;  // 0: libtorrent picks one for the size
-    std::vector<std::string> trackers;
-    std::vector<std::string> webSeeds;
+    // Empty unless given: designated initialisers leave them out.
+    std::vector<std::string> trackers = {};
+    std::vector<std::string> webSeeds = {};
 };
 
 // Writes the payload to folder/top/... and returns the bytes of a torrent of the top

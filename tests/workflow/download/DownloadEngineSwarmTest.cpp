@@ -258,7 +258,9 @@ TEST_F(EngineOnSwarm, EveryKindOfDownloadReportsProgressFromItsFirstBytes) {
         StringVector wanted;
         wanted.PushBack(String("data/big.pak"));
         std::int64_t selected = 0;
-        if (shape.selects) ASSERT_TRUE(engine->SelectFiles(0, wanted, selected));
+        if (shape.selects) {
+            ASSERT_TRUE(engine->SelectFiles(0, wanted, selected));
+        }
         ASSERT_TRUE(engine->Start(Timer::Create(2, &timers)));
         ASSERT_TRUE(TickUntil(timers, [&] { return sink.complete > 0; }));
 

@@ -26,7 +26,7 @@ namespace {
 
 std::string Joined(const StringVector& texts) {
     std::string out;
-    for (const String& text : texts) out += (out.empty() ? "" : ";") + text.Std();
+    for (const String& text : texts) out.append(out.empty() ? "" : ";").append(text.Std());
     return out;
 }
 

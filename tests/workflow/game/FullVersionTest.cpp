@@ -377,7 +377,9 @@ TEST_F(FullVersionTest, AnotherUsersLinkInThePlaceOfAGameFolderFailsTheMoveAndWh
         EXPECT_EQ(found, canary);
         EXPECT_EQ(outside.ReadFile("canary/keep.txt"), "canary");
         EXPECT_TRUE(fs::is_symlink(tree / c.link));
-        if (c.placedFirst) EXPECT_EQ(ReadAll(tree / c.placedFirst), "aaa");
+        if (c.placedFirst) {
+            EXPECT_EQ(ReadAll(tree / c.placedFirst), "aaa");
+        }
     }
 }
 
