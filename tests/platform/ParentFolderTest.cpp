@@ -130,7 +130,9 @@ TEST(ParentFolder, TrustedLinksAreFollowedAndNoOtherLinkIs) {
         TempDir tree;
         TempDir outside;
         LayOutLinkedTree(tree, outside);
-        if (c.othersLink) ASSERT_TRUE(GiveToAnotherUser(tree / "game/data/Packs"));
+        if (c.othersLink) {
+            ASSERT_TRUE(GiveToAnotherUser(tree / "game/data/Packs"));
+        }
 
         const ParentFolder parent(tree / "game", c.relative, ParentFolder::Missing::Create,
                                   ParentFolder::Links::FollowTrusted);

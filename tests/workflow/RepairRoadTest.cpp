@@ -207,7 +207,9 @@ TEST_F(RepairRoadTest, PacksLinkedToAnotherDiskAreCheckedAndRepairedWhereTheyAre
                            {"data/Packs/world.pak", PatternBytes(70000, 7)},
                            {"data/Packs/intact.pak", PatternBytes(300000, 8)}};
     Publish(files, [&] { ASSERT_TRUE(WriteWholeFile(disk / "packs/world.pak", "damaged")); });
-    if (geteuid() == 0) EXPECT_FALSE(Posix::FindWhatOthersCanChange({{game.Root(), false}, {game / "bin", true}}));
+    if (geteuid() == 0) {
+        EXPECT_FALSE(Posix::FindWhatOthersCanChange({{game.Root(), false}, {game / "bin", true}}));
+    }
 
     EXPECT_EQ(RunWindow(), 2);
     EXPECT_EQ(page->sent, (std::vector<std::string>{"50", "60", "600", "6000"}));
