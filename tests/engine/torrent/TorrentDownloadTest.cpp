@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "base/io/MemoryMappedFile.h"
@@ -117,8 +118,8 @@ protected:
         ASSERT_TRUE(session);
     }
 
-    // A torrent whose one source, the web seed, answers 404 to everything: asked,
-    // refused, and given up for now. Its events are heard from the start.
+    // A torrent whose one source, the web seed, answers 404 to everything: asked for
+    // each file, refused, and given up for now. Its events are heard from the start.
     RefPtr<ITorrent> StalledOnADeadWebSeed(RefPtr<Events>& events) {
         UseWebSeed();
         swarm.Http().SetDead(true);
@@ -127,9 +128,11 @@ protected:
         events = Events::Of(*torrent);
         torrent->Pause(false);
         const bool stalled = DriveUntil(*session, [&] {
+            std::set<std::string> asked;
+            for (const LoopbackHttpServer::Request& request : swarm.Http().Requests()) asked.insert(request.path);
             Vector<TorrentPeerInfo> peers;
             torrent->GetPeers(peers);
-            return !swarm.Http().Requests().empty() && peers.Empty();
+            return asked.count("/Patch/a.bin") && asked.count("/Patch/sub/b.bin") && peers.Empty();
         });
         return stalled ? torrent : nullptr;
     }
