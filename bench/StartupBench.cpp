@@ -11,11 +11,8 @@
 //
 //   StartupBench [rounds] [NAME=VALUE...]   the pairs go into the launcher's environment
 #include <fcntl.h>
-#include <net/if.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +29,7 @@
 #include <vector>
 
 #include "support/GameTree.h"
+#include "support/PrivateNetwork.h"
 #include "support/PrivateXvfb.h"
 #include "support/ViewableWindow.h"
 #include "support/versions/SignedVersions.h"
@@ -101,7 +98,7 @@ private:
 
 // In a forked child: a network namespace of its own with loopback up. Only
 // async-signal-safe calls.
-bool EnterPrivateNetwork(uid_t uid, gid_t gid) {
+bool EnterPrivateNetworkAsAnyUser(uid_t uid, gid_t gid) {
     if (unshare(CLONE_NEWNET) != 0) {
         if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
         char map[64];
@@ -115,14 +112,7 @@ bool EnterPrivateNetwork(uid_t uid, gid_t gid) {
             close(fd);
         }
     }
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    ifreq request {};
-    std::strcpy(request.ifr_name, "lo");
-    const bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
-                    (request.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &request) == 0);
-    close(fd);
-    return up;
+    return SetLoopbackUp(true);
 }
 
 // Starts the launcher in its bin folder; pid, and the moment its exec succeeded (a
@@ -138,7 +128,7 @@ pid_t StartLauncher(const GameTree& tree, const std::string& errPath, Clock::tim
     const pid_t pid = fork();
     if (pid == 0) {
         int failure = 0;
-        if (!EnterPrivateNetwork(uid, gid)) failure = 1;
+        if (!EnterPrivateNetworkAsAnyUser(uid, gid)) failure = 1;
         if (!failure && (chdir(bin.c_str()) != 0 || dup2(errFd, 2) < 0)) failure = 2;
         if (!failure) execl(exe.c_str(), exe.c_str(), nullptr);
         if (!failure) failure = 3;

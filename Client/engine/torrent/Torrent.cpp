@@ -1,9 +1,11 @@
 #include "engine/torrent/Torrent.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <set>
 #include <string>
 
 #include <libtorrent/peer_info.hpp>
@@ -37,6 +39,23 @@ TorrentPeerInfo PeerInfo(const lt::peer_info& peer) {
     info.totalDownload = static_cast<std::uint32_t>(peer.total_download);
     info.totalUpload = static_cast<std::uint32_t>(peer.total_upload);
     return info;
+}
+
+// Any web seed connection that gives, or may: established and not leaving our requests
+// unanswered (snubbed), as one that a network outage cut does.
+bool AnyWebSeedOfUse(const std::vector<lt::peer_info>& connections) {
+    return std::any_of(connections.begin(), connections.end(), [](const lt::peer_info& connection) {
+        return connection.connection_type != lt::peer_info::standard_bittorrent &&
+               !(connection.flags & (lt::peer_info::connecting | lt::peer_info::snubbed));
+    });
+}
+
+// Any peer connection past its first packet, whether it gives or not.
+bool AnyPeerConnected(const std::vector<lt::peer_info>& connections) {
+    return std::any_of(connections.begin(), connections.end(), [](const lt::peer_info& connection) {
+        return connection.connection_type == lt::peer_info::standard_bittorrent &&
+               !(connection.flags & lt::peer_info::connecting);
+    });
 }
 
 }  // namespace
@@ -125,6 +144,7 @@ void Torrent::GetProgress(TorrentProgress& progress) {
     progress.numPeers = status.num_peers;
     progress.totalDone = status.total_done;
     progress.downloadRate = status.download_payload_rate;
+    progress.received = status.total_payload_download;
     progress.wantedDone = status.total_wanted_done;
     progress.uploaded = status.total_payload_upload;
     progress.uploadRate = status.upload_payload_rate;
@@ -266,10 +286,38 @@ bool Torrent::Select(const std::function<bool(const std::string& path)>& isWante
     return true;
 }
 
-void Torrent::Reannounce() {
+void Torrent::RetrySources() {
     try {
-        handle_.force_reannounce();
+        std::vector<lt::peer_info> connections;
+        handle_.get_peer_info(connections);
+        const bool webSeedOfUse = AnyWebSeedOfUse(connections);
+        // A peer connection that an outage cut is kept: TCP brings it back, while the far
+        // end, which still holds it, would refuse a second one from us. With nothing
+        // connected, the peers are forgotten with the failed attempts that hold each back
+        // for minutes, and found again through the trackers and the DHT (this also cuts
+        // every web seed connection).
+        if (!webSeedOfUse && !AnyPeerConnected(connections)) {
+            handle_.clear_peers();
+            handle_.force_dht_announce();
+        }
+        // Added again, a web seed has no retry wait, no failed address and no half block
+        // kept from its cut connection (libtorrent 2.0.8 resumes such a block wrongly: the
+        // piece fails its check, and the web seed and every peer that shared the piece
+        // are banned for good). So is every seed server that the torrent holds no more
+        // as a source: banned for such a piece, or lost to a removal while its name was
+        // looked up (adding it then is taken for the one on its way out).
+        const std::set<std::string> held = handle_.url_seeds();
+        std::set<std::string> again = webSeedOfUse ? std::set<std::string>() : held;
+        for (const String& url : session_->Config().seedUrls) {
+            if (!url.IsEmpty() && held.count(url.Std()) == 0) again.insert(url.Std());
+        }
+        for (const std::string& url : again) {
+            handle_.remove_url_seed(url);
+            handle_.add_url_seed(url);
+        }
+        handle_.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
     } catch (const std::exception&) {
+        // A torrent that the engine no longer knows has no sources to ask.
     }
 }
 

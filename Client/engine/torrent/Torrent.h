@@ -41,7 +41,7 @@ public:
     WideString GetRootFolder() override { return rootFolder_; }
     bool SelectFiles(const StringVector& names, std::int64_t& selectedSize) override;
     bool SelectExactFiles(const StringVector& paths, std::int64_t& selectedSize) override;
-    void Reannounce() override;
+    void RetrySources() override;
 
     const lt::torrent_handle& Handle() const { return handle_; }
 

@@ -10,6 +10,7 @@ struct TorrentProgress {
     std::int64_t totalDone = 0;     // bytes
     std::int64_t wantedDone = 0;    // bytes of the selected payload files
     int downloadRate = 0;           // payload bytes per second
+    std::int64_t received = 0;      // payload bytes received since the torrent last started, partial blocks too
     std::int64_t uploaded = 0;      // payload bytes uploaded
     std::int64_t uploadRate = 0;    // payload bytes per second
 };

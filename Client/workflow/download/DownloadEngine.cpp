@@ -229,6 +229,7 @@ std::int64_t DownloadEngine::SumProgress(TorrentProgress& sum) {
         sum.numPeers += progress.numPeers;
         sum.totalDone += std::clamp<std::int64_t>(progress.wantedDone, 0, size);
         sum.downloadRate += progress.downloadRate;
+        sum.received += progress.received;
         sum.uploaded += progress.uploaded;
         sum.uploadRate += progress.uploadRate;
         total += size;
@@ -281,7 +282,41 @@ void DownloadEngine::ReportProgress(std::int64_t elapsedMs) {
             if (options_.reportEarlyStates && log_.AnyInState(kChecking)) sink_->OnChecking();
         }
     }
+    if (phase_ == Downloading) RetryWhileStalled(sum.received, elapsedMs);
     if (options_.torrentsLog) log_.UpdateAll();
+}
+
+void DownloadEngine::RetryWhileStalled(std::int64_t received, std::int64_t elapsedMs) {
+    if (received != lastReceived_) {
+        lastReceived_ = received;
+        quietMs_ = 0;
+        nextRetryMs_ = DownloadEngineOptions::kRetryMs;
+        // The first source back (a web seed, mostly) ends the stall; the trackers, which
+        // name the peers, were out of reach until now.
+        if (retried_) {
+            retried_ = false;
+            RetrySources();
+        }
+        return;
+    }
+    quietMs_ += elapsedMs;
+    if (quietMs_ < nextRetryMs_) return;
+    nextRetryMs_ += quietMs_ < DownloadEngineOptions::kFastRetriesMs ? DownloadEngineOptions::kRetryMs
+                                                                      : DownloadEngineOptions::kSlowRetryMs;
+    retried_ = RetrySources() || retried_;
+}
+
+bool DownloadEngine::RetrySources() {
+    // What is paused, checking or done has no source to miss.
+    if (!session_ || session_->IsPaused()) return false;
+    bool any = false;
+    for (const Watched& watched : torrents_) {
+        ITorrent& torrent = *watched.torrent;
+        if (watched.finished || torrent.IsPaused() || torrent.GetState() != kDownloading) continue;
+        torrent.RetrySources();
+        any = true;
+    }
+    return any;
 }
 
 void DownloadEngine::ReportFinalProgress() {

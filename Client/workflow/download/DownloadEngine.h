@@ -2,9 +2,10 @@
 // The engine of every download step (patches, repair, the launcher's own files, the
 // full version of a demo): one torrent session on a folder, the step's torrents, a
 // 2000 ms window timer that drives it, a phase word that the torrents' events move, the
-// progress and peer reports with the peers-lost rule, the download-speed limit, the
-// disk-space watch and the completion time-out. A step owns one engine, tells it its
-// torrents, and hears from it through its IDownloadSink. UI thread only.
+// progress and peer reports with the peers-lost rule, the sources asked again while
+// nothing arrives, the download-speed limit, the disk-space watch and the completion
+// time-out. A step owns one engine, tells it its torrents, and hears from it through its
+// IDownloadSink. UI thread only.
 //
 //     engine = DownloadEngine::Create(DownloadEngineOptions::Production(folder), this);
 //     RefPtr<ITorrent> torrent = engine->AddTorrent(u"patch.torrent");   // null: refused
@@ -47,6 +48,13 @@ enum class DownloadSpeedRule {
 struct DownloadEngineOptions {
     static constexpr int kTickMs = 2000;
     static constexpr std::int64_t kStallMs = 15000;
+    // A download that receives no byte for kRetryMs asks every source again
+    // (ITorrent::RetrySources), and again every kRetryMs while nothing comes; past
+    // kFastRetriesMs of silence, every kSlowRetryMs, so that a long outage of the
+    // servers is not met with an announce every few seconds from every player.
+    static constexpr std::int64_t kRetryMs = 6000;
+    static constexpr std::int64_t kFastRetriesMs = 60000;
+    static constexpr std::int64_t kSlowRetryMs = 30000;
     static constexpr std::int64_t kCompletionTimeoutMs = 300000;
     // A torrent paused by the engine counts as "no room" below this many free bytes.
     static constexpr double kPauseFreeBytes = 4194304.0;
@@ -169,6 +177,11 @@ private:
     void StepTick(std::int64_t elapsedMs);
     void ReportProgress(std::int64_t elapsedMs);
     void ReportFinalProgress();
+    // Asks the sources again while nothing arrives, not even a partial block (see
+    // kRetryMs), and once more when bytes come back after such a retry.
+    void RetryWhileStalled(std::int64_t received, std::int64_t elapsedMs);
+    // RetrySources of every torrent that downloads; false when none does.
+    bool RetrySources();
     // The torrents' summed progress; returns the total.
     std::int64_t SumProgress(TorrentProgress& sum);
     // More bytes are done than the last progress report had.
@@ -198,6 +211,10 @@ private:
     std::int64_t lastDone_ = -1;      // the summed bytes done at the last change
     std::int64_t reportedDone_ = 0;   // the highest bytes done reported
     std::int64_t stallMs_ = 0;
+    std::int64_t lastReceived_ = -1;  // the summed bytes received at the last change
+    std::int64_t quietMs_ = 0;        // since then
+    std::int64_t nextRetryMs_ = DownloadEngineOptions::kRetryMs;
+    bool retried_ = false;            // the sources were asked again since the last byte
     ChannelSpeedState speed_;
 
     bool progressComplete_ = false;   // the last report had every byte

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "base/io/MemoryMappedFile.h"
@@ -89,6 +90,11 @@ struct PeerEvents : RefCounter {
     }
 };
 
+const Payload& TwoFiles() {
+    static const Payload payload = {{"a.bin", PatternBytes(300000, 1)}, {"sub/b.bin", PatternBytes(70000, 2)}};
+    return payload;
+}
+
 // A swarm, and a session folder of the launcher that receives its torrents.
 class SwarmDownload : public ::testing::Test {
 protected:
@@ -113,6 +119,25 @@ protected:
         ASSERT_TRUE(session);
     }
 
+    // A torrent whose one source, the web seed, answers 404 to everything: asked for
+    // each file, refused, and given up for now. Its events are heard from the start.
+    RefPtr<ITorrent> StalledOnADeadWebSeed(RefPtr<Events>& events) {
+        UseWebSeed();
+        swarm.Http().SetDead(true);
+        RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles());
+        if (!torrent) return nullptr;
+        events = Events::Of(*torrent);
+        torrent->Pause(false);
+        const bool stalled = DriveUntil(*session, [&] {
+            std::set<std::string> asked;
+            for (const LoopbackHttpServer::Request& request : swarm.Http().Requests()) asked.insert(request.path);
+            Vector<TorrentPeerInfo> peers;
+            torrent->GetPeers(peers);
+            return asked.count("/Patch/a.bin") && asked.count("/Patch/sub/b.bin") && peers.Empty();
+        });
+        return stalled ? torrent : nullptr;
+    }
+
     // Resumes the torrent and dials the seed.
     void Start(ITorrent& torrent) {
         torrent.Pause(false);
@@ -130,11 +155,6 @@ protected:
     TempDir folder;
     RefPtr<TorrentSession> session;
 };
-
-const Payload& TwoFiles() {
-    static const Payload payload = {{"a.bin", PatternBytes(300000, 1)}, {"sub/b.bin", PatternBytes(70000, 2)}};
-    return payload;
-}
 
 TEST_F(SwarmDownload, FromTheSeedWithProgressPeersAndTheTorrentsLog) {
     GameTree tree;
@@ -415,18 +435,9 @@ TEST_F(SwarmDownload, FromTheWebSeedAlone) {
 // A web seed that answers 404 to everything leaves the torrent downloading nothing,
 // never finished: what the download steps report as lost peers.
 TEST_F(SwarmDownload, ADeadWebSeedLeavesTheTorrentStalled) {
-    UseWebSeed();
-    swarm.Http().SetDead(true);
-    RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles());
+    RefPtr<Events> events;
+    RefPtr<ITorrent> torrent = StalledOnADeadWebSeed(events);
     ASSERT_TRUE(torrent);
-    RefPtr<Events> events = Events::Of(*torrent);
-    torrent->Pause(false);
-    // Asked, refused, and given up for now.
-    ASSERT_TRUE(DriveUntil(*session, [&] {
-        Vector<TorrentPeerInfo> peers;
-        torrent->GetPeers(peers);
-        return !swarm.Http().Requests().empty() && peers.Empty();
-    }));
     TorrentProgress progress;
     torrent->GetProgress(progress);
     EXPECT_EQ(progress.totalDone, 0);
@@ -434,6 +445,55 @@ TEST_F(SwarmDownload, ADeadWebSeedLeavesTheTorrentStalled) {
     EXPECT_EQ(torrent->GetState(), 3);
     EXPECT_EQ(events->finished, 0);
     EXPECT_FALSE(events->Saw("file error"));
+}
+
+// libtorrent asks a web seed that failed again only 30 s later; retried, the sources
+// are asked at once.
+TEST_F(SwarmDownload, AWebSeedThatComesBackIsAskedAtOnceWhenTheSourcesAreRetried) {
+    RefPtr<Events> events;
+    RefPtr<ITorrent> torrent = StalledOnADeadWebSeed(events);
+    ASSERT_TRUE(torrent);
+    swarm.Http().SetDead(false);
+    const std::size_t asked = swarm.Http().Requests().size();
+    EXPECT_FALSE(DriveUntil(*session, [&] { return swarm.Http().Requests().size() > asked; }, std::chrono::seconds(2)));
+    torrent->RetrySources();
+    ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
+}
+
+// A seed server that the torrent holds no more (libtorrent drops one that sent a bad
+// piece for good, and loses one removed while its name is looked up) is added again
+// when the sources are retried.
+TEST_F(SwarmDownload, ASeedServerTheTorrentLostIsAddedAgainWhenTheSourcesAreRetried) {
+    UseWebSeed();
+    RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles());
+    ASSERT_TRUE(torrent);
+    RefPtr<Events> events = Events::Of(*torrent);
+    const lt::torrent_handle& handle = static_cast<Torrent&>(*torrent).Handle();
+    handle.remove_url_seed(swarm.WebSeedUrl());
+    torrent->Pause(false);
+    EXPECT_FALSE(DriveUntil(*session, [&] { return events->finished > 0; }, std::chrono::seconds(1)));
+    torrent->RetrySources();
+    ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }));
+    EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
+}
+
+// A peer connection that gives is kept: this peer, dialled by hand, would not be found
+// again.
+TEST_F(SwarmDownload, RetryingTheSourcesKeepsAPeerConnection) {
+    RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles());
+    ASSERT_TRUE(torrent);
+    swarm.Seed().LimitUploads(100000);  // a few seconds
+    RefPtr<Events> events = Events::Of(*torrent);
+    Start(*torrent);
+    ASSERT_TRUE(DriveUntil(*session, [&] {
+        TorrentProgress progress;
+        torrent->GetProgress(progress);
+        return progress.received > 0;
+    }));
+    torrent->RetrySources();
+    ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }));
+    EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
 }
 
 // Many torrents finish while nobody takes the alerts; the one batch taken afterwards

@@ -31,7 +31,7 @@ public:
     WideString GetRootFolder() override { return WideString(); }
     bool SelectFiles(const StringVector&, std::int64_t&) override { return true; }
     bool SelectExactFiles(const StringVector&, std::int64_t&) override { return true; }
-    void Reannounce() override {}
+    void RetrySources() override {}
 
 private:
     WideString name_;

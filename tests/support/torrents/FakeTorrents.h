@@ -21,6 +21,7 @@ public:
     bool paused = true;
     float downloadLimit = -1.0f;
     bool refuseSelection = false;
+    int retries = 0;          // RetrySources calls
 
     void GetSelectedFiles(StringVector& out) override { out = selected; }
     int GetState() override { return state; }
@@ -43,7 +44,7 @@ public:
         size = static_cast<std::int64_t>(names.Size()) * 100;
         return true;
     }
-    void Reannounce() override {}
+    void RetrySources() override { ++retries; }
 
     // Sets the bytes done (all of them wanted).
     void SetDone(std::int64_t bytes) {

@@ -196,6 +196,55 @@ TEST_F(EngineOverFakes, NoBytesForMoreThanFifteenSecondsPastFourGibibytesIsPeers
     EXPECT_EQ(sink.Count("peers lost"), 2);
 }
 
+// The sources are asked again after 6 s without a byte, every 6 s while nothing comes
+// (every 30 s past the first minute), and once more when bytes come back.
+TEST_F(EngineOverFakes, WhileNothingArrivesTheSourcesAreAskedAgainAndOnceMoreWhenBytesReturn) {
+    StartEngine();
+    first->StateChanged.Fire(3);
+    Tick();  // the first report
+    Tick(2);
+    EXPECT_EQ(first->retries, 0);
+    Tick();  // 6 s without a byte
+    EXPECT_EQ(first->retries, 1);
+    EXPECT_EQ(second->retries, 1);
+    Tick(3);
+    EXPECT_EQ(first->retries, 2);
+    first->progress.received = 4096;  // a partial block is a byte: the stall is over
+    Tick();
+    EXPECT_EQ(first->retries, 3);
+    EXPECT_EQ(sink.Count("peers lost"), 0);
+    first->progress.received = 8192;
+    Tick(2);  // bytes go on coming
+    EXPECT_EQ(first->retries, 3);
+    Tick(60);  // two minutes more without a byte: at 6, 12, ... 60 s, then at 90 and 120 s
+    EXPECT_EQ(first->retries, 3 + 12);
+}
+
+// A torrent that is paused, checking or finished, or a session that the channel rule
+// paused, misses no source: it is not asked.
+TEST_F(EngineOverFakes, OnlyTorrentsThatDownloadAreAskedAgain) {
+    const struct {
+        const char* name;
+        void (*set)(FakeTorrent& torrent, FakeTorrentSession& session);
+    } cases[] = {
+        {"paused", [](FakeTorrent& torrent, FakeTorrentSession&) { torrent.paused = true; }},
+        {"checking", [](FakeTorrent& torrent, FakeTorrentSession&) { torrent.state = 1; }},
+        {"finished", [](FakeTorrent& torrent, FakeTorrentSession&) { torrent.Finished.Fire(); }},
+        {"session paused", [](FakeTorrent&, FakeTorrentSession& session) { session.paused = true; }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        SetUp();
+        StartEngine();
+        first->StateChanged.Fire(3);
+        each.set(*first, *session);
+        Tick(4);
+        EXPECT_EQ(first->retries, 0);
+        EXPECT_EQ(second->retries, session->paused ? 0 : 1);
+        engine->Release();
+    }
+}
+
 TEST_F(EngineOverFakes, EachTorrentFinishesOnceWhateverItReportsAndCompletionComesOnce) {
     StartEngine();
     first->state = 5;
