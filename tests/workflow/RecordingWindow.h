@@ -38,4 +38,13 @@ struct RecordingWindow final : IMainWindow {
         for (const EventRecord& event : events) names.push_back(event[0]);
         return names;
     }
+    // The events' names in order, for a failure's message (the names are ASCII).
+    std::string NamesText() const {
+        std::string text;
+        for (const EventRecord& event : events) {
+            if (!text.empty()) text += ", ";
+            for (const char16_t unit : event[0]) text += unit < 0x80 ? static_cast<char>(unit) : '?';
+        }
+        return text;
+    }
 };

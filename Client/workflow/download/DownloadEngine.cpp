@@ -403,7 +403,7 @@ bool DownloadEngine::OnTorrentState(int state) {
         if (options_.reportEarlyStates && phase_ == Starting) sink_->OnConnecting();
         break;
     case kDownloading:
-        if (phase_ != Complete) phase_ = Downloading;
+        if (!PhaseSettled()) phase_ = Downloading;
         break;
     case kFinished:
     case kSeeding:
@@ -416,7 +416,7 @@ bool DownloadEngine::OnTorrentState(int state) {
 }
 
 bool DownloadEngine::OnTorrentPaused() {
-    if (phase_ == Complete) return true;
+    if (PhaseSettled()) return true;
     if (!checker_ || !checker_->HasFreeSpace(DownloadEngineOptions::kPauseFreeBytes)) {
         phase_ = NoRoom;
         return true;
@@ -431,13 +431,19 @@ bool DownloadEngine::OnTorrentPaused() {
 }
 
 bool DownloadEngine::OnTorrentResumed() {
-    if (phase_ == Complete) return true;
+    if (PhaseSettled()) return true;
     if (!options_.countPauses) {
         phase_ = Starting;
         return true;
     }
     if (--pausedCount_ == 0) phase_ = Starting;
     return true;
+}
+
+bool DownloadEngine::PhaseSettled() const {
+    // After a failed write libtorrent goes on (upload mode, resumes, state alerts that
+    // were on their way), but the download cannot end whole: the disk stays the reason.
+    return phase_ == Complete || fileError_;
 }
 
 bool DownloadEngine::OnFileError() {

@@ -171,6 +171,8 @@ private:
     bool OnTorrentState(int state);
     bool OnTorrentPaused();
     bool OnTorrentResumed();
+    // Complete, or failed on a file: no later torrent report changes the phase.
+    bool PhaseSettled() const;
     bool OnFileError();
     void OnTorrentFinished(std::size_t index);
 

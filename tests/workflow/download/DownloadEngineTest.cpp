@@ -326,6 +326,21 @@ TEST_F(EngineOverFakes, AFileErrorBeforeTheFinishKeepsTheDownloadFromCompleting)
     EXPECT_EQ(sink.Count("disk space"), 2);
 }
 
+// libtorrent goes on after a failed write (upload mode, a resume, a state alert that was
+// on its way): nothing after a file error takes the full disk back from the page.
+TEST_F(EngineOverFakes, WhateverComesAfterAFileErrorTheDiskStaysTheReason) {
+    StartEngine();
+    first->StateChanged.Fire(3);
+    first->FileError.Fire();
+    first->StateChanged.Fire(3);
+    first->Paused.Fire();  // with room
+    first->Resumed.Fire();
+    first->SetDone(first->totalSize / 2);
+    EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
+    Tick(2);
+    EXPECT_EQ(sink.Count("disk space"), 2);
+}
+
 TEST_F(EngineOverFakes, TheCompletionTimeOutComesOnceWhenEveryByteIsReportedButNoFinish) {
     first->SetDone(first->totalSize);
     second->SetDone(second->totalSize);

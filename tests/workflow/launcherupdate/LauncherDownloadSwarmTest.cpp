@@ -213,7 +213,8 @@ TEST_F(LauncherDownloadOnSwarm, AFullTemporaryFolderIsToldAndNoAttemptLeavesItsF
         ASSERT_NO_FATAL_FAILURE(FetchTheTorrent());
         EXPECT_EQ(Downloads().size(), 1u);
         ASSERT_TRUE(Command(PageCommand::DownloadLauncher));
-        ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"Launcher.OnDiskSpaceError"); }));
+        ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"Launcher.OnDiskSpaceError"); }))
+            << window.NamesText();
         EXPECT_FALSE(Saw(window, u"LauncherDownload.OnFinishFilesDownload"));
     }
     state = nullptr;
