@@ -11,6 +11,7 @@
 
 #include "base/runtime/StrUtil.h"
 #include "support/ArgvRecord.h"
+#include "support/FileBytes.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
 #include "support/RequiredEnvironment.h"
@@ -201,10 +202,13 @@ TEST_F(LauncherDownloadOnSwarm, EachAttemptRemovesTheLastFolderAndOnlyAStartedLa
 // the disk is full, and a new attempt first removes what the failed one left, so the
 // attempts never pile up; the end of the road leaves the disk empty.
 TEST_F(LauncherDownloadOnSwarm, AFullTemporaryFolderIsToldAndNoAttemptLeavesItsFolder) {
-    SmallDisk disk(temp / "disk", 64);
+    constexpr std::size_t kDiskKib = 64;
+    SmallDisk disk(temp / "disk", kDiskKib);
     if (!disk.Mounted()) SKIP_UNLESS_REQUIRED("a small disk needs root and a mount namespace");
     downloads = temp / "disk";
     ownPath = tree / "bin/Launcher.exe";
+    // Larger than the disk whatever the build made of the recorder (it is not started).
+    recorder = PatternBytes(4 * kDiskKib * 1024, 1);
     Publish();
     state = new LauncherDownloadState(&window, Steps());
     for (int attempt = 1; attempt <= 2; ++attempt) {
