@@ -1,6 +1,7 @@
 // The initial check as the page starts it (80), in a temporary game tree, against the
 // loopback update server: a plan left in the patches folder is handed over again while
-// the server's history still leads the same way, and deleted for every other outcome.
+// the server's history still leads the same way and the applier beside the launcher is
+// the one the plan's signed version file lists, and deleted for every other outcome.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include "support/FileBytes.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
+#include "support/RequiredEnvironment.h"
+#include "support/versions/SignedVersions.h"
 #include "workflow/FeatureFactories.h"
 #include "workflow/MainState.h"
 #include "workflow/PageCommands.h"
@@ -30,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Reply = LoopbackHttpServer::Reply;
+
+const std::string kApplier = "#!/bin/sh\nexit 0\n";
 
 const std::string kHistory = HistoryDocument(HistoryVersion("1.0.1", {"1.0.2"}) + HistoryVersion("1.0.2", {"1.0.3"}) +
                                              HistoryVersion("1.0.3"));
@@ -56,6 +61,13 @@ protected:
         params->server = LoopbackAddress(server);
         SetAppParams(params.Get());
         fs::create_directories(tree / "Patches");
+        // The applier the plans were written for, as their last versions' files list it.
+        WriteWholeFile(tree / "bin/VaraRurezod.exe", kApplier);
+        for (const char* at : {"1.0.3", "x"}) {
+            const std::string version = std::string(at) == "x" ? "1.0.2" : at;
+            WriteWholeFile(tree / ("Patches/" + std::string(at) + "/game.version"),
+                           SignedVersionFile({version, {{"/bin/", {ListedFile("VaraRurezod.exe", kApplier)}}}}));
+        }
     }
     void TearDown() override { SetAppParams(nullptr); }
 
@@ -118,12 +130,14 @@ const std::vector<std::u16string> kCheckedAndReady{u"InitialCheck.OnCheckRequest
 const std::vector<std::u16string> kChecked{u"InitialCheck.OnCheckRequest"};
 
 TEST_F(InitialCheckTest, APlanStaysOnlyWhileTheServersHistoryLeadsTheSameWay) {
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the applier's listing is signed with the sample key");
     const struct {
         const char* name;
         std::optional<std::string> plan;  // none: no plan file
         std::optional<Reply> history;     // none: the server is not to be asked
         std::vector<std::u16string> events;
         bool handedOver;
+        std::string applier = kApplier;   // the applier beside the launcher
     } cases[] = {
         {"no plan", std::nullopt, std::nullopt, kReady, false},
         {"a plan that is no plan", std::string("garbage"), std::nullopt, kReady, false},
@@ -140,6 +154,9 @@ TEST_F(InitialCheckTest, APlanStaysOnlyWhileTheServersHistoryLeadsTheSameWay) {
          kCheckedAndReady, false},
         {"a dropped connection", XmlPlan({"1.0.2"}), Reply::Raw("HTTP/1.0 200 OK\r\nContent-Le").EndWith(Reply::Ending::Reset),
          kCheckedAndReady, false},
+        // A patch applied since, or anything else, changed the applier: it is not started.
+        {"an applier no signed file lists", XmlPlan({"1.0.2", "1.0.3"}), Reply::Document(kHistory), kCheckedAndReady,
+         false, "#!/bin/sh\nexit 1\n"},
     };
     InstallVersion("1.0.1");
     for (const auto& c : cases) {
@@ -149,6 +166,7 @@ TEST_F(InitialCheckTest, APlanStaysOnlyWhileTheServersHistoryLeadsTheSameWay) {
         window.followUps.clear();
         fs::remove(tree / "Patches/patching.cmd");
         if (c.plan) WriteWholeFile(tree / "Patches/patching.cmd", *c.plan);
+        WriteWholeFile(tree / "bin/VaraRurezod.exe", c.applier);
         const std::size_t asked = server.Requests().size();
         if (c.history) server.Script("/upd/PatchesHistory.xdb", *c.history);
 

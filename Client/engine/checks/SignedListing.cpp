@@ -1,8 +1,10 @@
 #include "engine/checks/SignedListing.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
@@ -10,7 +12,10 @@
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameNames.h"
 #include "engine/gamedata/GameVersion5.h"
+#include "engine/gamedata/Md5Stream.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/RegularFile.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace Game {
 
@@ -81,6 +86,21 @@ bool IsListedFile(const String& path, const Records& records, FileIdentity* iden
     if (!listed || !StillTheFile(path, before)) return false;
     if (identity) *identity = before;
     return true;
+}
+
+bool Md5OfFile(const String& path, std::uint8_t digest[16]) {
+    // The path as it stands: a backslash in it is part of a name here.
+    Posix::UniqueFd file(Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow));
+    if (!file.Valid()) return false;
+    Md5Stream md5;
+    std::vector<std::uint8_t> buffer(1u << 20);
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return md5.Finish(digest);
+        md5.Add(buffer.data(), static_cast<std::size_t>(got));
+    }
 }
 
 Placement CopyListedFile(const String& source, const String& target, const Records& records, mode_t mode,

@@ -60,6 +60,10 @@ bool StillTheFile(const String& path, const FileIdentity& identity);
 bool IsListedFile(const String& path, const Records& records, FileIdentity* identity = nullptr,
                   CheckGate* gate = nullptr);
 
+// The MD5 of every byte of the regular file at path (a link followed); false when it
+// cannot be read whole.
+bool Md5OfFile(const String& path, std::uint8_t digest[16]);
+
 // Where a placement failed, when it did.
 enum class PlacementOutcome {
     Placed,

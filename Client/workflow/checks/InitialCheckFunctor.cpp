@@ -46,6 +46,7 @@ bool InitialCheckFunctor::StartCheck() {
     // Load reads only a regular file and never waits on one; anything else is no plan.
     const RefPtr<MultiPatch> plan = MultiPatch::Load(planPath_);
     if (!plan) return false;
+    plan_ = plan;
     WideStringVector installed;
     installed.PushBack(version_->GetVersion());
     WideStringVector planned;
@@ -71,9 +72,29 @@ bool InitialCheckFunctor::StartCheck() {
 
 bool InitialCheckFunctor::OnChainValid() {
     EndCheck();
-    // The plan stays for the applier, which the launcher starts once the window is closed.
-    view_->Finish(planPath_);
+    CheckApplier();
     return true;
+}
+
+void InitialCheckFunctor::CheckApplier() {
+    // The applier the plan was written for came with its last patch, whose signed
+    // version file lists it; a patch applied since may have brought the installed one.
+    const MultiPatchItem& last = plan_->items[plan_->items.Size() - 1];
+    ProgramCheck::Request request;
+    ProgramCheck::Listing planned;
+    planned.path = StrUtil::ToNarrow(last.gameVersionFile);
+    planned.fits = [version = last.version](const WideString& named) { return named == version; };
+    request.listings.push_back(planned);
+    request.listings.push_back({StrUtil::ToNarrow(PathText::Join(params_->gameRoot, params_->versionFile)), false, {}});
+    const WideString applier = LoadResString(StringId::PatchApplier);
+    request.files.push_back({StrUtil::ToNarrow(PathText::Join(params_->binDir, applier)),
+                             String("bin/") + StrUtil::ToNarrow(applier)});
+    request.everyFileListed = true;
+    // The plan stays for the applier, which the launcher starts once the window is closed.
+    applierCheck_ = CheckedStart::Begin(
+        view_->Window(), request, [this](const ProgramCheck::Verdict&) { view_->Finish(planPath_); },
+        [this](const ProgramCheck::Verdict&) { OnChainFailed(); });
+    if (!applierCheck_) OnChainFailed();
 }
 
 bool InitialCheckFunctor::OnChainFailed() {

@@ -17,6 +17,8 @@ public:
     // The plan still holds: the window ends with its path for the applier.
     void Finish(const WideString& planPath);
 
+    IMainWindow* Window() const { return window_; }
+
 private:
     ~InitialCheckView() override = default;
 

@@ -3,7 +3,14 @@
 // patches goes next to the launcher, the plan goes to "patching.cmd" in the patches
 // folder, and the window closes with the plan's path, so that the launcher starts the
 // applier with it once it has ended.
+//
+// The applier is copied to a temporary name beside the launcher, checked there against
+// the signed records that vouch for it (CumulativePatch::applierRecords) and renamed
+// into place: the bytes checked are the bytes that run. The copy and the check read
+// the file on a thread of their own; the plan is written and the window ends once they
+// have passed.
 #include "shell/AppParams.h"
+#include "shell/CheckedStart.h"
 #include "workflow/patches/IPatchesApplyFunctor.h"
 #include "workflow/patches/MultiPatch.h"
 #include "workflow/patches/PatchesApplyView.h"
@@ -13,6 +20,7 @@ public:
     // Null without a view, the run's parameters or a plan.
     static RefPtr<PatchesApplyFunctor> Create(PatchesApplyView* view, AppParams* params, CumulativePatch* plan);
 
+    // Starts the applier's placement; false (the page told) when it cannot start.
     bool Run() override;
 
     // The plan in the XML form as the patches folder's "patching.cmd", without the
@@ -27,13 +35,17 @@ private:
     PatchesApplyFunctor(PatchesApplyView* view, AppParams* params, CumulativePatch* plan)
         : view_(view), params_(params), plan_(plan) {}
     ~PatchesApplyFunctor() override = default;
+    void OnApplierPlaced();
 
     RefPtr<PatchesApplyView> view_;
     RefPtr<AppParams> params_;
     RefPtr<CumulativePatch> plan_;
+    RefPtr<CheckedStart> placing_;
 };
 
-// Copies the program at from over to through a temporary file (platform/posix/FileMove.h),
-// made executable (0755). Only a regular file is copied, never one reached through a
-// link; false, with the old program whole and no temporary file left, when anything failed.
-bool CopyApplier(const WideString& from, const WideString& to);
+// The job that puts the program at from in to's place, made executable (0755), when one
+// of the records lists it: copied to a temporary file beside to, checked there, renamed
+// (engine/checks/SignedListing.h). Only a regular file is copied, never one reached
+// through a link; the old program stays whole and no temporary file is left otherwise.
+ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
+                               const Vector<RefPtr<Game::GameFolder::Content>>& records);

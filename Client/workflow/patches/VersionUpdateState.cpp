@@ -1,6 +1,8 @@
 #include "workflow/patches/VersionUpdateState.h"
 
+#include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
+#include "shell/PathText.h"
 #include "workflow/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
@@ -35,7 +37,10 @@ VersionUpdateSteps VersionUpdateSteps::Default() {
         AppParams* params = GetAppParams();
         if (!prompt || !params) return nullptr;
         RefPtr<Game::IGameVersion> version = params->GetGameVersion();
-        return ChooseManualPatchPlan(*prompt, version ? version->GetVersion() : WideString());
+        ManualPatchPlaces places;
+        places.patchesFolder = params->patchesDir;
+        places.installedVersionFile = StrUtil::ToNarrow(PathText::Join(params->gameRoot, params->versionFile));
+        return ChooseManualPatchPlan(*prompt, version ? version->GetVersion() : WideString(), places);
     };
     steps.patchesApply = [](IMainWindow* window, CumulativePatch* plan) -> RefPtr<IPatchesApplyFunctor> {
         RefPtr<PatchesApplyView> view(new PatchesApplyView(window));
