@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/config/GlobalVar.h"
+#include "base/runtime/Log.h"
 #include "platform/headless/ScriptedUserPrompt.h"
 #include "shell/resources/StringTable.h"
 #include "support/RequiredEnvironment.h"
@@ -64,6 +65,8 @@ protected:
     void SetUp() override {
         if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the patch folders' version files are signed with the sample key");
         Workflow::ServerVersion() = "9";
+        // A refusal is logged: into the test's own folder.
+        SetLogFolder(String((game / "Personal/Logs/").c_str()));
     }
     void TearDown() override { Workflow::ServerVersion() = ""; }
 
