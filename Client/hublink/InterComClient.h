@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ struct LinkOptions {
     int attemptPeriodMs = 100;
     // Replaces the time-out before the hub is started (tests shorten it).
     std::optional<int> hubStartTimeoutMs;
+    // Asked on the link's worker, with the hub's path, just before each start of the
+    // hub: false starts nothing (the owner checks that the program is the one it trusts).
+    std::function<bool(const std::string& hubPath)> mayStartHub;
 };
 
 class CInterComClient {
@@ -79,6 +83,7 @@ private:
     std::vector<std::string> pipePaths_;
     InterComHandshake handshake_;
     std::string hubPath_;
+    std::function<bool(const std::string& hubPath)> mayStartHub_;
     int hubStartTimeoutMs_;
     int triesPerName_;
     int attemptPeriodMs_;

@@ -2,6 +2,7 @@
 // The root of the workflow: the preferences (key 1), the locale (key 2) and the one
 // main-flow state (key 3). A command no child takes goes to the root's own switch,
 // which starts the feature the code names or handles the code itself.
+#include "shell/CheckedStart.h"
 #include "shell/html/IMainWindow.h"
 #include "workflow/FeatureFactories.h"
 #include "workflow/MultiState.h"
@@ -39,10 +40,12 @@ private:
     bool RootCommand(int code, const WideString& argument);
     bool StartFeature(int key, const FeatureFactory& factory, const WideString& argument);
     bool StartContainer(const FeatureFactory& factory, int code, const WideString& argument);
+    // 26 and 1003: the window ends once the launcher to start has passed its check.
     void EndWithRestart(bool inPlace);
 
     IMainWindow* window_;
     FeatureFactories factories_;
+    RefPtr<CheckedStart> restart_;
     // The container last put into the main-flow slot, and the factory that made it.
     struct {
         const FeatureFactory* factory = nullptr;

@@ -23,4 +23,5 @@ constexpr int GameMonitor = 7;        // 500 ms
 constexpr int AttributeCheck = 200;   // 1000 ms
 constexpr int HubProgress = 771;      // 100 ms
 constexpr int LauncherDownloadBase = 718;  // the launcher download counts up from here: 719, 720, ...
+constexpr int LauncherDownloadEnd = 717;   // once: a failed launcher download ends
 }  // namespace TimerId

@@ -248,7 +248,7 @@ TEST_F(MainStateTest, DemoCommandsFollowTheDemoStateAndNeverReplaceAnOldMarker) 
 }
 
 TEST_F(MainStateTest, RestartsEndTheDialogWithTwo) {
-    MakeRoot();  // no run parameters: nothing is started
+    MakeRoot();  // no run parameters: nothing is started, and nothing to check
     EXPECT_TRUE(Command(PageCommand::RunNewLauncher));
     EXPECT_TRUE(Command(PageCommand::Restart));
     EXPECT_EQ(window.ended, (std::vector<int>{2, 2}));

@@ -7,6 +7,7 @@
 #include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
+#include "workflow/VersionCompare.h"
 #include "workflow/patches/MultiPatch.h"
 
 RefPtr<InitialCheckFunctor> InitialCheckFunctor::Create(InitialCheckView* view, AppParams* params) {
@@ -53,7 +54,7 @@ bool InitialCheckFunctor::StartCheck() {
     for (const MultiPatchItem& item : plan->items) planned.PushBack(item.version);
     if (installed[0].IsEmpty()) return false;
     RefPtr<HttpCheckingClient> client =
-        HttpCheckingClient::Create(params_->server, LoadServerDocuments(), installed, planned);
+        HttpCheckingClient::Create(params_->server, LoadServerDocuments(), installed, planned, VersionLeadsOn());
     if (!client) return false;
     RefPtr<ITimer> timer = view_->CreateTimer();
     if (!timer) return false;

@@ -39,13 +39,15 @@ bool Launch(const std::string& path) {
     return true;
 }
 
-void Refresh(const std::string& bin) {
+std::string Prepare(const std::string& bin) {
     const fs::path target = fs::path(bin) / "ePay";
     std::error_code error;
     fs::create_directory(target, error);
-    if (!fs::is_directory(target, error)) return;
-    if (CopyMissingFiles((fs::path(bin) / "ePay_original").string(), target.string()))
-        Launch((target / "autoupdate.exe").string());
+    if (!fs::is_directory(target, error)) return std::string();
+    if (!CopyMissingFiles((fs::path(bin) / "ePay_original").string(), target.string())) return std::string();
+    const std::string updater = (fs::path(bin) / kProgram).string();
+    if (!fs::is_regular_file(updater, error) || access(updater.c_str(), X_OK) != 0) return std::string();
+    return updater;
 }
 
 }  // namespace PaymentUpdater

@@ -21,7 +21,25 @@ RefPtr<LauncherDownloadFilesFunctor> LauncherDownloadFilesFunctor::Create(Launch
 }
 
 LauncherDownloadFilesFunctor::~LauncherDownloadFilesFunctor() {
+    if (endTimer_) endTimer_->Stop();
     if (engine_) engine_->Release();
+}
+
+void LauncherDownloadFilesFunctor::Fail() {
+    if (endTimer_ || !failed_) return;
+    endTimer_ = view_->CreateEndTimer();
+    if (!endTimer_) return;
+    endTimer_->OnTick.Connect<&LauncherDownloadFilesFunctor::OnEndTick>(this);
+    if (!endTimer_->Start(1)) endTimer_ = nullptr;
+}
+
+bool LauncherDownloadFilesFunctor::OnEndTick(std::int64_t) {
+    RefPtr<LauncherDownloadFilesFunctor> self(this);
+    endTimer_->Stop();
+    // No write goes into the folder once its session has ended.
+    if (engine_) engine_->Release();
+    if (failed_) failed_();
+    return true;
 }
 
 bool LauncherDownloadFilesFunctor::Run() {
@@ -49,12 +67,24 @@ void LauncherDownloadFilesFunctor::OnPeersInfo(const Vector<TorrentPeerInfo>& pe
 }
 
 void LauncherDownloadFilesFunctor::OnPeersLost() { DownloaderEvents::OnPeersLost(view_->Window()); }
-void LauncherDownloadFilesFunctor::OnTorrentError() { view_->OnTorrentError(); }
-void LauncherDownloadFilesFunctor::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(view_->Window()); }
+void LauncherDownloadFilesFunctor::OnTorrentError() {
+    view_->OnTorrentError();
+    Fail();
+}
+
+void LauncherDownloadFilesFunctor::OnDiskSpaceError() {
+    // Told once: the download ends with it, and its folder goes.
+    if (endTimer_) return;
+    DownloaderEvents::OnDiskSpaceError(view_->Window());
+    Fail();
+}
 
 void LauncherDownloadFilesFunctor::OnComplete() {
     finished_ = true;
     view_->OnFinishFilesDownload();
 }
 
-void LauncherDownloadFilesFunctor::OnCompleteTimeout() { view_->OnDownloadCompleteTimeout(); }
+void LauncherDownloadFilesFunctor::OnCompleteTimeout() {
+    view_->OnDownloadCompleteTimeout();
+    Fail();
+}

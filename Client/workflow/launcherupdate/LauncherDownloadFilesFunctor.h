@@ -3,6 +3,8 @@
 // "Launcher.torrent", with its folder as the session's folder, no speed limit and no
 // selection of files. Its progress goes to the page as the shared "Downloader."
 // events; its end as "LauncherDownload.OnFinishFilesDownload".
+#include <functional>
+
 #include "shell/html/IState.h"
 #include "workflow/StateIds.h"
 #include "workflow/download/DownloadEngine.h"
@@ -21,6 +23,10 @@ public:
     WideString GetResult() const { return torrentPath_; }
     // Every file of the new launcher is on disk.
     bool Finished() const { return finished_; }
+    // Called once a failure has been reported (a torrent error, no room, a download that
+    // does not finish), on a later turn of the window's loop, with the session already
+    // ended: the owner removes the download.
+    void SetFailureListener(std::function<void()> failed) { failed_ = std::move(failed); }
 
 private:
     LauncherDownloadFilesFunctor(LauncherDownloadView* view, const WideString& torrentPath)
@@ -38,10 +44,17 @@ private:
     void OnComplete() override;
     void OnCompleteTimeout() override;
 
+    // The engine reports failures from inside its own work: the download ends on the
+    // next turn of the window's loop, never under the engine's feet.
+    void Fail();
+    bool OnEndTick(std::int64_t);
+
     RefPtr<LauncherDownloadView> view_;
     WideString torrentPath_;
     RefPtr<DownloadEngine> engine_;
     bool finished_ = false;
+    std::function<void()> failed_;
+    RefPtr<ITimer> endTimer_;
 };
 
 class LauncherDownloadFilesState final : public IState {

@@ -11,7 +11,7 @@
 #include "shell/AppParams.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
-#include "workflow/VersionCompare.h"
+#include "workflow/launcherupdate/DownloadedLauncherCheck.h"
 #include "workflow/launcherupdate/LauncherTree.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
 
@@ -138,14 +138,9 @@ bool LauncherUpdateFunctor::TestTargets(const std::string& installation, std::ve
 std::string LauncherUpdateFunctor::VersionSource() const { return request_.ownFolder + "/" + kVersionFileName; }
 
 bool LauncherUpdateFunctor::VersionFileFits(const std::string& installation, bool reinstall) const {
-    const String fresh = SignedVersionIn(VersionSource());
-    if (fresh.IsEmpty()) return false;
-    const String installed = SignedVersionIn(installation + "/Profiles/" + kVersionFileName);
-    // A launcher update is asked for only while the game stands at the version the
-    // server announces: the new file names that same version. A reinstall may follow
-    // a game too old to patch, so it only never goes back.
-    if (!reinstall) return !installed.IsEmpty() && fresh == installed;
-    return installed.IsEmpty() || CompareVersions(fresh, installed) >= 0;
+    // The launcher that started this one checked it already; this is the second line.
+    return LauncherVersionFits(SignedVersionIn(VersionSource()),
+                               SignedVersionIn(installation + "/Profiles/" + kVersionFileName), reinstall);
 }
 
 bool LauncherUpdateFunctor::MoveVersionFile(const std::string& installation) {

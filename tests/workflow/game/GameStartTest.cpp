@@ -32,6 +32,7 @@
 #include "workflow/Settings.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"
+#include "shell/CheckedStart.h"
 #include "workflow/game/GameFunctor.h"
 #include "workflow/game/GameState.h"
 #include "workflow/game/PasswordCipher.h"
@@ -102,6 +103,20 @@ protected:
 
     bool Command(int code, const std::u16string& argument = u"") { return state->OnCommand(code, W(argument)); }
 
+    // A command whose start waits for its program's check: the command's answer, once
+    // the check's end has told the page something (within a bound).
+    bool CommandAfterCheck(int code, const std::u16string& argument = u"") {
+        const std::size_t before = window.events.size();
+        if (!Command(code, argument)) return false;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (window.events.size() == before && std::chrono::steady_clock::now() < deadline) {
+            timers.Advance(CheckedStart::kPollMs);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    bool Play(const std::u16string& argument) { return CommandAfterCheck(PageCommand::GameRun, argument); }
+
     // Ticks the monitor until the page has been sent count events, within a bound.
     bool TickUntilEvents(std::size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -142,7 +157,7 @@ EventRecord StartError(const std::u16string& code) { return {u"Game.OnStartError
 
 TEST_F(GameStartTest, AGameThatPublishesZeroRunsAndOnlyThenCanBeStartedAgain) {
     GameFunctor& game = Start("status:0");
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     EXPECT_EQ(window.events, std::vector<EventRecord>{kPreRun});
     EXPECT_TRUE(game.IsStartPending());
     // While the start is pending, another 700 is refused without a word.
@@ -233,7 +248,7 @@ TEST_F(GameStartTest, AGameThatNeverPublishesIsWaitedForUntilItEnds) {
 
     setenv("SAMPLE_GAME_LINGER_MS", "400", 1);
     Start("silent:4");
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     int ticksWhileRunning = 0;
     while (IsGameRunning() && ticksWhileRunning < 100) {
         timers.Advance(GameFunctor::kMonitorTickMs);
@@ -248,7 +263,7 @@ TEST_F(GameStartTest, AGameThatNeverPublishesIsWaitedForUntilItEnds) {
 TEST_F(GameStartTest, AStatusWordOfAnotherUserIsNotWatchableWhateverItSays) {
     if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can leave an object of another user");
     Start("silent:4");
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     // Another user makes the machine's one name first and writes "started" into it.
     const int fd = shm_open(statusName.c_str(), O_CREAT | O_EXCL | O_RDWR, 0644);
     ASSERT_GE(fd, 0);
@@ -264,12 +279,12 @@ TEST_F(GameStartTest, AStatusWordOfAnotherUserIsNotWatchableWhateverItSays) {
 TEST_F(GameStartTest, AGameThatCannotBeStartedOrWatchedIsReportedAtOnce) {
     fs::remove(tree / "bin/ZIrira.exe");
     Start("status:0");
-    EXPECT_FALSE(Command(PageCommand::GameRun, u"player<=>secret"));
+    EXPECT_TRUE(Play(u"player<=>secret"));
     EXPECT_EQ(window.events, std::vector<EventRecord>{StartError(u"-2")});
     EXPECT_FALSE(functor->IsStartPending());
     EXPECT_EQ(timers.ArmedCount(), 0u);
 
-    // Without a monitor no game is started at all.
+    // Without a timer no game is started at all.
     fs::copy_file(SAMPLE_GAME_PATH, tree / "bin/ZIrira.exe");
     window.events.clear();
     timers.FailNextArm();
@@ -281,12 +296,12 @@ TEST_F(GameStartTest, AGameThatCannotBeStartedOrWatchedIsReportedAtOnce) {
 
 TEST_F(GameStartTest, APlainStartRunsAtOnceAndEveryCommandStartsAnotherGame) {
     Start("status:0", false);
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     EXPECT_EQ(window.events, std::vector<EventRecord>{kRun});
     EXPECT_EQ(timers.ArmedCount(), 0u);
     const pid_t first = GameProcessId();
     EXPECT_TRUE(IsGameRunning());
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     EXPECT_EQ(window.events, (std::vector<EventRecord>{kRun, kRun}));
     EXPECT_NE(GameProcessId(), first);
     ProcessHandle::Open(first).Kill();
@@ -296,7 +311,7 @@ TEST_F(GameStartTest, TheGameAloneGetsTheCredentialsAndTheKeyAsOneArgument) {
     AuthKey() = W(u"key with \"quotes\" and  blanks");
     Workflow::ProgressiveDownload() = true;
     Start("exit:0", false);
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"игрок<=>pass<=>word"));
+    ASSERT_TRUE(Play(u"игрок<=>pass<=>word"));
     ArgvRecord record;
     ASSERT_TRUE(WaitForArgvRecord(tree / "record", 10000, record));
     EXPECT_EQ(record.workingDir, fs::canonical(tree / "bin").string());
@@ -318,7 +333,7 @@ TEST_F(GameStartTest, TheGameAloneGetsTheCredentialsAndTheKeyAsOneArgument) {
     EXPECT_EQ(Settings::launcherLogin.GetWString().Std(), u"игрок");
 
     // A later game started without a login, and the payment updater, get neither.
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"no separator"));
+    ASSERT_TRUE(Play(u"no separator"));
     environment = GameEnvironment();
     EXPECT_FALSE(FindVariable(environment, "a_login"));
     EXPECT_FALSE(FindVariable(environment, "a_password"));
@@ -331,7 +346,7 @@ TEST_F(GameStartTest, TheGameAloneGetsTheCredentialsAndTheKeyAsOneArgument) {
     fs::copy_file(ARGV_RECORDER_PATH, tree / "bin/ePay_original/autoupdate.exe");
     setenv("ARGV_RECORDER_ENV_OUT", (tree / "updater-environment").c_str(), 1);
     window.events.clear();
-    EXPECT_TRUE(Command(PageCommand::GameStartEpayAutoupdate));
+    EXPECT_TRUE(CommandAfterCheck(PageCommand::GameStartEpayAutoupdate));
     EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"Game.OnReady", u"29"}}));
     ASSERT_TRUE(WaitForEnvironmentRecord(tree / "updater-environment", 10000, environment));
     EXPECT_FALSE(FindVariable(environment, "a_login"));
@@ -399,16 +414,16 @@ TEST_F(GameStartTest, LeftoversOfAFullVersionDownloadGoOnlyWhenNothingWritesTher
     Start("exit:0", false);
     std::ofstream((fs::create_directories(tree / "Patches/Full/data"), tree / "Patches/Full/data/part.pak")) << "x";
     params->demoState = 1;
-    ASSERT_TRUE(Command(PageCommand::GameRun, u""));
+    ASSERT_TRUE(Play(u""));
     EXPECT_TRUE(fs::exists(tree / "Patches/Full/data/part.pak"));
 
     params->demoState = 2;
     state->SetStep(new InertState);  // a full-version step is writing there
-    ASSERT_TRUE(Command(PageCommand::GameRun, u""));
+    ASSERT_TRUE(Play(u""));
     EXPECT_TRUE(fs::exists(tree / "Patches/Full/data/part.pak"));
 
     state->SetStep(nullptr);
-    ASSERT_TRUE(Command(PageCommand::GameRun, u""));
+    ASSERT_TRUE(Play(u""));
     EXPECT_FALSE(fs::exists(tree / "Patches/Full"));
     EXPECT_TRUE(fs::exists(tree / "Patches"));
 }

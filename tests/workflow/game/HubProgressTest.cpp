@@ -32,6 +32,7 @@
 #include "workflow/RecordingWindow.h"
 #include "workflow/Settings.h"
 #include "workflow/WorkflowValues.h"
+#include "shell/CheckedStart.h"
 #include "workflow/game/GameFunctor.h"
 #include "workflow/game/GameState.h"
 
@@ -457,6 +458,9 @@ TEST_F(HubProgressTest, TheGameIsToldWhetherItRunsBesideTheHub) {
         Settings::fakeVantry.SetBool(c.fakeVantry);
         ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
         ArgvRecord record;
+        // The game starts once its check has ended, which the window's timer looks for.
+        for (int i = 0; i < 500 && !WaitForArgvRecord(tree / "record", 10, record); ++i)
+            timers.Advance(CheckedStart::kPollMs);
         ASSERT_TRUE(WaitForArgvRecord(tree / "record", 10000, record));
         fs::remove(tree / "record");
         EXPECT_EQ(record.argv, (std::vector<std::string>{"ZIrira.exe", "-vantry", c.digit}));
