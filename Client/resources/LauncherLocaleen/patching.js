@@ -27,5 +27,9 @@ Texts.define("en", {
     "patching.downloaded": "The updates are downloaded and ready to install.",
     "patching.installing": "Handing the updates to the patcher…",
     "patching.stopped": "The updates' download stopped when another task took its place. It goes on from where it stopped the next time the launcher starts, or now with Try again.",
-    "patching.applyfailed": "The updates could not be handed to the patcher: free some disk space or allow writing to the game folder, then install again."
+    "patching.applyfailed": "The updates could not be handed to the patcher: free some disk space or allow writing to the game folder, then install again.",
+    "patching.applyrefused": "The patcher that came with the updates is not the one that the game's signed description lists. Nothing was installed.",
+    "patching.refused.version": "The downloaded updates lack the signed description of the version they lead to. Nothing was installed.",
+    "patching.refused.chain": "The update server offered updates that lead back to an older version. Nothing was installed.",
+    "patching.refused.applier": "The patcher that came with the updates is not the one that the game's signed description lists. Nothing was installed."
 });

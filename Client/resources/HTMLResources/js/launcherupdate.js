@@ -114,6 +114,13 @@ var LauncherUpdate = (function () {
             downloading = false;
             busy(false);
             show("launcherupdate.stuck", 2700);
+        },
+        // The downloaded launcher is not what its signed description vouches for: it was
+        // not started, and its download is gone.
+        OnRefused: function () {
+            downloading = false;
+            busy(false);
+            show("launcherupdate.refused", 2700);
         }
     });
 

@@ -245,7 +245,8 @@ var UpdateRoad = (function () {
     MainStep.replaced(function (by) { if (by !== "road") mainStepReplaced(); });
 
     App.onReady(startRoad);
-    Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning" });
+    Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning",
+                   "patching.refused.": "error", "patching.applyrefused": "error" });
 
     App.module("InitialCheck", {
         OnCheckRequest: function () { answered(0, "road.initial.checking"); },
@@ -336,14 +337,18 @@ var UpdateRoad = (function () {
             }
         },
         // The road's download cannot start or go on: the patches are asked for again.
-        OnTorrentError: function () {
+        // With what was refused ("version", "chain", "applier"), the patches arrived but
+        // are not what the signed version files vouch for: nothing is installed.
+        OnTorrentError: function (refused) {
             downloading = false;
             fail(2, "road.request.download");
+            if (refused) showStatus("patching.refused." + refused);
         },
-        // The launcher stays open: the applier or the plan could not be put in place.
-        OnApplyFailed: function () {
+        // The launcher stays open: the applier or the plan could not be put in place, or
+        // ("applier") the applier is not the one the signed version files list.
+        OnApplyFailed: function (refused) {
             element("patchInstall").disabled = false;
-            showStatus("patching.applyfailed");
+            showStatus(refused === "applier" ? "patching.applyrefused" : "patching.applyfailed");
         }
     });
     // The repair and other panels: whether the update waits to be installed, its install,
