@@ -21,7 +21,6 @@
 #include "support/torrents/LoopbackSwarm.h"
 #include "support/torrents/SessionDriver.h"
 #include "support/versions/SignedVersions.h"
-#include "shell/CheckedStart.h"
 #include "workflow/PageCommands.h"
 #include "workflow/RecordingWindow.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
