@@ -17,6 +17,7 @@
 #include <string>
 
 #include "hublink/IInterCom.h"
+#include "hublink/InterComClient.h"
 #include "platform/process/ProcessSpawn.h"
 #include "shell/AppParams.h"
 #include "shell/CheckedStart.h"
@@ -50,6 +51,9 @@ public:
         std::string binFolder;
         // Empty: the real link, with the hub's sockets in the user's runtime folder.
         HubLinkFactory makeHubLink;
+        // The real link's options (where its sockets are, how soon it starts the hub);
+        // the check before the hub's start is added to them.
+        VTInterCom::LinkOptions link;
 
         // As the string table says: entry 136 "false" selects the monitored start.
         static Options FromStringTable();

@@ -50,7 +50,7 @@ bool GameFunctor::ConnectHub() {
     if (options_.makeHubLink) {
         hubLink_ = options_.makeHubLink(handshake, hubExecutable, HubCallbacks());
     } else {
-        VTInterCom::LinkOptions link;
+        VTInterCom::LinkOptions link = options_.link;
         link.mayStartHub = MayStartHub();
         hubLink_ = std::make_unique<VTInterCom::CInterCom>(handshake, hubExecutable, HubCallbacks(), link);
     }

@@ -27,6 +27,7 @@
 #include "support/RequiredEnvironment.h"
 #include "support/ManualTimerHost.h"
 #include "support/ZipBuilder.h"
+#include "support/versions/SignedVersions.h"
 #include "workflow/MainState.h"
 #include "workflow/PageCommands.h"
 #include "workflow/Settings.h"
@@ -351,6 +352,44 @@ TEST_F(GameStartTest, TheGameAloneGetsTheCredentialsAndTheKeyAsOneArgument) {
     ASSERT_TRUE(WaitForEnvironmentRecord(tree / "updater-environment", 10000, environment));
     EXPECT_FALSE(FindVariable(environment, "a_login"));
     EXPECT_FALSE(FindVariable(environment, "a_password"));
+}
+
+// The game and the payment updater start only as the installed signed version file
+// lists them, when it does: a program changed since is not started, and the page hears
+// which one; the game's start tells -3.
+TEST_F(GameStartTest, AProgramThatDiffersFromItsListingIsNotStarted) {
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the listing is signed with the sample key");
+    fs::create_directories(tree / "bin/ePay_original");
+    fs::copy_file(ARGV_RECORDER_PATH, tree / "bin/ePay_original/autoupdate.exe");
+    setenv("ARGV_RECORDER_OUT", (tree / "updater-record").c_str(), 1);
+    const std::string game = ReadWholeFile(tree / "bin/ZIrira.exe");
+    params->gameRoot = W(std::u16string(tree.Root().begin(), tree.Root().end()));
+    params->versionFile = W(u"Profiles/game.version");
+    const auto listing = [](const std::string& gameBytes) {
+        return SignedVersionFile({"1.0.1", {{"/bin/", {ListedFile("ZIrira.exe", gameBytes)}},
+                                            {"/bin/ePay/", {ListedFile("autoupdate.exe", "another updater")}}}});
+    };
+    std::string changed = game;
+    changed[changed.size() / 2] ^= 1;
+    ASSERT_TRUE(WriteWholeFile(tree / "Profiles/game.version", listing(changed)));
+    Start("status:0");
+
+    EXPECT_TRUE(CommandAfterCheck(PageCommand::GameStartEpayAutoupdate));
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"Launcher.OnProgramDiffers", u"bin/ePay/autoupdate.exe"},
+                                                       {u"Game.OnReady", u"0"}}));
+    window.events.clear();
+    EXPECT_TRUE(Play(u"player<=>secret"));
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{StartError(u"-3"), {u"Launcher.OnProgramDiffers", u"bin/ZIrira.exe"}}));
+    EXPECT_FALSE(functor->IsStartPending());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(fs::exists(tree / "record")) << "the game was started";
+    EXPECT_FALSE(fs::exists(tree / "updater-record")) << "the payment updater was started";
+
+    // The game as the file lists it starts.
+    ASSERT_TRUE(WriteWholeFile(tree / "Profiles/game.version", listing(game)));
+    window.events.clear();
+    EXPECT_TRUE(Play(u"player<=>secret"));
+    EXPECT_EQ(window.events, std::vector<EventRecord>{kPreRun});
 }
 
 TEST_F(GameStartTest, ThePaymentUpdaterIsToldReadyEvenWhenNothingCanBeStarted) {

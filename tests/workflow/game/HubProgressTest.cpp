@@ -524,4 +524,35 @@ TEST_F(HubProgressTest, AgainstTheFakeHubTheGameBecomesReadyToPlayAndTheHubEndsW
     }, 2500));
 }
 
+// The hub starts only as the installed signed version file lists it: a hub program
+// that differs from its listing is never started, however long nothing answers, and
+// the page hears once which file it is.
+TEST_F(HubProgressTest, AHubProgramThatDiffersFromItsListingIsNeverStarted) {
+    ScopedTempFolder sockets;
+    fs::create_directories(tree / "bin/VantryLight");
+    WriteHubScript(tree / "bin/VantryLight/VantryHub.exe", tree / "hub.starts",
+                   {"--socket", sockets / "VantryV4", "--idle-exit", "20000"});
+    VersionWriter::Model model;
+    model.version = kInstalledVersion;
+    model.folders.push_back({"/bin/VantryLight/", {ListedFile("VantryHub.exe", "the studio's hub")}});
+    ASSERT_TRUE(WriteWholeFile(tree / "Profiles/game.version", SignedVersionFile(model)));
+    params->gameRoot = WideString(String(tree.Root().c_str()));
+    GameFunctor::Options options = Options();
+    options.makeHubLink = nullptr;
+    options.link.socketFolder = sockets.Path();
+    options.link.attemptPeriodMs = 5;
+    options.link.hubStartTimeoutMs = 20;
+    NewGameStep(std::move(options));
+    ASSERT_TRUE(Command(PageCommand::GameStartHubLink, u"true"));
+    const EventRecord differs{u"Launcher.OnProgramDiffers", u"bin/VantryLight/VantryHub.exe"};
+    std::size_t told = 0;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < until) {
+        for (const EventRecord& event : Ticks()) told += event == differs ? 1 : 0;
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(told, 1u);
+    EXPECT_FALSE(fs::exists(tree / "hub.starts")) << "the hub was started";
+}
+
 }  // namespace
