@@ -245,6 +245,9 @@ struct Case {
     std::function<void(HostileServerTest&)> check = {};
 };
 
+// The case's name, where a test's list or its failure shows the parameter.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class HostileServerTable : public HostileServerTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(HostileServerTable, StartsAndInstallsOnlyWhatTheSignedFilesList) {
