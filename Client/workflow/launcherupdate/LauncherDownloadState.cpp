@@ -113,6 +113,8 @@ void LauncherDownloadState::OnRefused() {
 }
 
 void LauncherDownloadState::EndDownload() {
+    // A check still reading the download stops first: nothing of it starts afterwards.
+    launcherCheck_ = nullptr;
     WideString torrentPath;
     if (auto* fetch = static_cast<LauncherDownloadTorrentState*>(FindState(StateId::LauncherDownloadTorrent)))
         torrentPath = fetch->Functor()->GetResult();
