@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime/Log.h"
 #include "shell/AppParams.h"
 #include "RecordingWindow.h"
 #include "support/ArgvRecord.h"
@@ -294,6 +295,8 @@ TEST_F(MainStateTest, TheFirewallToolOpensTheSettingsOrNamesThePortsTheFirewallM
 TEST(LauncherRestart, TheLauncherToStartIsTheOneTheSignedFileLists) {
     if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the listing is signed with the sample key");
     TempDir game;
+    // A refusal is logged: into the test's own folder.
+    SetLogFolder(String((game / "Personal/Logs/").c_str()));
     std::string launcher;
     ASSERT_TRUE(ReadWholeFile(ARGV_RECORDER_PATH, launcher));
     game.WriteFile("bin/Launcher.exe", launcher);
