@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "workflow/RecordingWindow.h"
+#include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
 #include "shell/LauncherConfig.h"
@@ -359,6 +360,8 @@ TEST_F(GameStartTest, TheGameAloneGetsTheCredentialsAndTheKeyAsOneArgument) {
 // which one; the game's start tells -3.
 TEST_F(GameStartTest, AProgramThatDiffersFromItsListingIsNotStarted) {
     if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the listing is signed with the sample key");
+    // A refusal is logged: into the test's own tree.
+    SetLogFolder(String((tree / "Personal/Logs/").c_str()));
     fs::create_directories(tree / "bin/ePay_original");
     fs::copy_file(ARGV_RECORDER_PATH, tree / "bin/ePay_original/autoupdate.exe");
     setenv("ARGV_RECORDER_OUT", (tree / "updater-record").c_str(), 1);
