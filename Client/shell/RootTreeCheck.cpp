@@ -28,12 +28,13 @@ std::string OwnerText(uid_t uid) {
     return number;
 }
 
-// As ls shows it: "drwxrwxr-x", "drwxrwxrwt", "lrwxrwxrwx".
-std::string ModeText(mode_t mode) {
+// As ls shows it: "drwxrwxr-x", "drwxrwxrwt", "lrwxrwxrwx", and "drwxrwxr-x+" with an ACL.
+std::string ModeText(mode_t mode, bool acl) {
     std::string text = S_ISDIR(mode) ? "d" : S_ISLNK(mode) ? "l" : "-";
     const char* const letters = "rwxrwxrwx";
     for (int bit = 0; bit < 9; ++bit) text += (mode & (0400 >> bit)) ? letters[bit] : '-';
     if (mode & S_ISVTX) text[9] = (mode & S_IXOTH) ? 't' : 'T';
+    if (acl) text += '+';
     return text;
 }
 
@@ -57,8 +58,13 @@ std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params) {
 WideString RootRefusalText(const Posix::TreeFault& fault) {
     if (fault.error != 0)
         return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(std::strerror(fault.error))});
-    return InBothLanguages(StringId::RootRefusesTree,
-                           {Wide(fault.path), Wide(OwnerText(fault.owner)), Wide(ModeText(fault.mode))});
+    const WideString path = Wide(fault.path);
+    const WideString owner = Wide(OwnerText(fault.owner));
+    const WideString mode = Wide(ModeText(fault.mode, !fault.acl.empty()));
+    if (!fault.acl.empty()) return InBothLanguages(StringId::RootRefusesAcl, {path, owner, mode, Wide(fault.acl)});
+    if (fault.links > 1)
+        return InBothLanguages(StringId::RootRefusesLinkedSettings, {path, owner, mode, Wide(std::to_string(fault.links))});
+    return InBothLanguages(StringId::RootRefusesTree, {path, owner, mode});
 }
 
 bool RootMayWorkHere(const AppParams& params) {

@@ -6,7 +6,9 @@
 // when anything turns up.
 //
 // A folder passes when root owns it and neither its group nor others may write it (a
-// POSIX ACL that lets a user write shows in the group bits, which then hold its mask).
+// POSIX ACL that lets a user write shows in the group bits, which then hold its mask),
+// and, in a tree, when its default ACL hands no user but root the right to write what
+// is made in it (whatever root makes there would otherwise be theirs to change).
 // What is checked: every folder on the way to a tree (from "/", through the links of
 // the path), the tree's top and every folder below it, and for each link met there, the
 // folders on its way and the folder it leads to, walked as part of the tree. A folder on
@@ -38,6 +40,10 @@ struct TreeFault {
     uid_t owner = 0;
     mode_t mode = 0;   // its type and permission bits
     int error = 0;     // not 0: it could not be checked (the errno); owner and mode are 0
+    // The ACL entry that lets another user write, as getfacl writes it ("user:nobody:rwx",
+    // "default:user:nobody:rwx"); empty when none.
+    std::string acl = {};
+    nlink_t links = 0;  // a settings file's names (hard links), when it has more than one
 };
 
 // Checks the trees in turn, those that hold programs first; nothing when they pass.
