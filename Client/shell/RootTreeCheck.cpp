@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/SettingsFile.h"
+#include "platform/settings/UserKeyFile.h"
+#include "shell/LauncherConfig.h"
+#include "shell/PathText.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -55,6 +60,23 @@ std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params) {
     return trees;
 }
 
+std::vector<std::string> SettingsFilesOfRun(const AppParams& params) {
+    const auto narrow = [](const WideString& path) { return StrUtil::ToNarrow(path).Std(); };
+    std::vector<std::string> files = {narrow(params.launcherCfgPath), narrow(params.globalCfgPath)};
+    if ((params.update || params.reinstall) && !params.cmdPath.IsEmpty())
+        files.push_back(narrow(PathText::Join(params.cmdPath, LoadResString(StringId::GlobalCfg))));
+    files.push_back(narrow(PathText::Join(params.binDir, WideString(kMainSiteFile))));
+    files.push_back(narrow(params.demoPath));
+    for (const int key :
+         {StringId::MainWindowPositionKey, StringId::FirewallDialogPositionKey, StringId::FirewallPostPositionKey}) {
+        KeyFileLocation location;
+        if (LocateUserKeyFile(narrow(LoadResString(key)), location) &&
+            std::find(files.begin(), files.end(), location.file) == files.end())
+            files.push_back(location.file);
+    }
+    return files;
+}
+
 WideString RootRefusalText(const Posix::TreeFault& fault) {
     if (fault.error != 0)
         return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(std::strerror(fault.error))});
@@ -72,7 +94,10 @@ bool RootMayWorkHere(const AppParams& params) {
     // The check holds only while nobody else can write what root adds to the tree during
     // the run: folders and files it makes stay closed to others, whatever umask it got.
     ::umask(::umask(0) | S_IWGRP | S_IWOTH);
-    const std::optional<Posix::TreeFault> fault = Posix::FindWhatOthersCanChange(TreesOfRun(params));
+    std::optional<Posix::TreeFault> fault = Posix::FindWhatOthersCanChange(TreesOfRun(params));
+    // Each reader checks its file again on the descriptor it reads through; this tells the
+    // administrator before anything is written.
+    if (!fault) fault = Posix::FindSettingsFileOthersCanChange(SettingsFilesOfRun(params));
     if (!fault) return true;
     ShowMessageAlsoOnStderr(RootRefusalText(*fault), MessageStyle::IconError);
     return false;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CapturingSink.h"
 #include "shell/RootTreeCheck.h"
@@ -29,6 +31,25 @@ TEST(RootTreeCheck, TheTreesAreTheGameTheLaunchersOwnFolderWithItsProgramsAndThe
     ASSERT_EQ(withFolder.size(), 3u);
     EXPECT_EQ(withFolder[2].path, "/tmp/LAUabcdef");
     EXPECT_FALSE(withFolder[2].programs);
+}
+
+TEST(RootTreeCheck, TheSettingsFilesAreThoseTheRunReads) {
+    setenv("XDG_CONFIG_HOME", "/home/admin/.config", 1);
+    RefPtr<AppParams> params(new AppParams);
+    params->binDir = WideString(u"./");
+    params->launcherCfgPath = WideString(u"../Profiles/Launcher.cfg");
+    params->globalCfgPath = WideString(u"../Personal/Global.cfg");
+    params->demoPath = WideString(u"../bin/demo.old");
+    const std::vector<std::string> installed = {"../Profiles/Launcher.cfg", "../Personal/Global.cfg", "./trd2.bin",
+                                                "../bin/demo.old", "/home/admin/.config/Halvost/PatchSystem.ini"};
+    EXPECT_EQ(SettingsFilesOfRun(*params), installed);
+    // A launcher started from its download folder reads the user settings kept there.
+    params->update = true;
+    params->cmdPath = WideString(u"/tmp/LAUabcdef");
+    std::vector<std::string> updating = installed;
+    updating.insert(updating.begin() + 2, "/tmp/LAUabcdef/Personal/Global.cfg");
+    EXPECT_EQ(SettingsFilesOfRun(*params), updating);
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 // Before the tree passes, the player's settings are not read: the message does not wait

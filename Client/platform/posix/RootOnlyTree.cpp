@@ -251,6 +251,18 @@ std::optional<TreeFault> Checker::WalkLink(const Folder& folder, const std::stri
 
 }  // namespace
 
+std::optional<TreeFault> JudgeSettingsFile(int fd, const std::string& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return Unchecked(path, errno);
+    if (std::optional<TreeFault> fault = JudgeOpen(fd, info, path, false)) return fault;
+    if (info.st_nlink > 1) {
+        TreeFault fault{path, info.st_uid, info.st_mode, 0};
+        fault.links = info.st_nlink;
+        return fault;
+    }
+    return std::nullopt;
+}
+
 std::optional<TreeFault> FindWhatOthersCanChange(const std::vector<TreeToCheck>& trees) {
     std::vector<TreeToCheck> ordered = trees;
     // A tree of programs inside another is walked first, with its files, and then met

@@ -17,7 +17,9 @@
 // but in a tree that holds programs root starts (the launcher's bin): each of its regular
 // files, and what its links lead to, passes as a folder does. A name that does not exist
 // passes: it is missing in a folder where only root could make it, or, in a sticky one,
-// where the launcher's own checks meet whatever another user makes there later.
+// where the launcher's own checks meet whatever another user makes there later. The files
+// root reads as settings are judged apart, on the descriptor they are read through
+// (JudgeSettingsFile, SettingsFile.h).
 //
 //   const std::optional<Posix::TreeFault> fault = Posix::FindWhatOthersCanChange({{"../", false}, {".", true}});
 //   if (fault) ... name fault->path and fault->owner, and do nothing on the tree
@@ -48,5 +50,12 @@ struct TreeFault {
 
 // Checks the trees in turn, those that hold programs first; nothing when they pass.
 std::optional<TreeFault> FindWhatOthersCanChange(const std::vector<TreeToCheck>& trees);
+
+// Whether root may believe the settings file open on fd (the update server's address, the
+// player's settings: what steers root's work): it must be root's, writable by nobody else
+// (by mode or by ACL), and have one name, for a second one may be a file of another place
+// or stand where another user reaches it. The folders on its way are the trees' to
+// judge. path names it in the fault. Nothing when it passes.
+std::optional<TreeFault> JudgeSettingsFile(int fd, const std::string& path);
 
 }  // namespace Posix
