@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/NewFolder.h"
 #include "shell/LauncherConfig.h"
 #include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
@@ -58,8 +59,7 @@ CommandLineParams::CommandLineParams(AppParams& params, const std::string& exePa
 }
 
 void CommandLineParams::ReadInstallation() {
-    std::error_code error;
-    std::filesystem::create_directories(StrUtil::ToNarrow(params_.patchesDir).CStr(), error);
+    Posix::MakeFolders(StrUtil::ToNarrow(params_.patchesDir).Std(), 0777);
     params_.server = LoadServerAddress(params_.launcherCfgPath);
     params_.login = LoadUserSettings(params_.globalCfgPath);
 }

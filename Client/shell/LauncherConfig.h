@@ -37,6 +37,9 @@ bool SaveLauncherLogin(const WideString& login);
 ServerAddress MakeServerAddress(const String& host, const String& basePath, double port, double timeoutMs,
                                 const String& hostType);
 
+// The file beside the launcher that may name the game site's address for the page.
+constexpr char16_t kMainSiteFile[] = u"trd2.bin";
+
 constexpr double kDefaultHostTimeoutMs = 30000;
 constexpr double kMinHostTimeoutMs = 1000;
 constexpr double kMaxHostTimeoutMs = 3600000;

@@ -119,6 +119,7 @@ struct RefusedTree {
     std::function<bool(const InstalledGame&)> layOut;
     const char* faultAt;  // below the base
     const char* owner;
+    const char* alsoSaid = "";  // what else the message must say
 };
 
 const RefusedTree kRefusedTrees[] = {
@@ -178,6 +179,37 @@ const RefusedTree kRefusedTrees[] = {
                 MakeOwnedLink(g.base + "/outside/theirs", g.game + "/data/Packs");
      },
      "outside/theirs", "nobody (uid 65534)"},
+    {"Profiles/Launcher.cfg is another user's, who names an update server of their own", "game",
+     [](const InstalledGame& g) {
+         return MakeOwnedFile(g.game + "/Profiles/Launcher.cfg", "hostIP = \"203.0.113.9\"\nhostPort = 80\n", 0644,
+                              kAnotherUid);
+     },
+     "game/Profiles/Launcher.cfg", "nobody (uid 65534)"},
+    {"Personal/Global.cfg is open to its group, which has another member", "game",
+     [](const InstalledGame& g) {
+         const std::string settings = g.game + "/Personal/Global.cfg";
+         return MakeOwnedFile(settings, "launcherLogin = \"theirs\"\n", 0664) &&
+                ::chown(settings.c_str(), 0, kAnotherUid) == 0;
+     },
+     "game/Personal/Global.cfg", "root (uid 0)", "-rw-rw-r--"},
+    {"Profiles/Launcher.cfg has a second name in another user's folder", "game",
+     [](const InstalledGame& g) {
+         return MakeOwnedFolder(g.base + "/outside/theirs", 0755, kAnotherUid) &&
+                ::link((g.game + "/Profiles/Launcher.cfg").c_str(), (g.base + "/outside/theirs/server.cfg").c_str()) == 0;
+     },
+     "game/Profiles/Launcher.cfg", "root (uid 0)", " 2 "},
+    {"the game root hands another user write access to what is made in it (default ACL)", "game",
+     [](const InstalledGame& g) {
+         std::filesystem::remove_all(g.game + "/Patches");
+         return SetAcl(g.game, "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", AclKind::Default);
+     },
+     "game", "root (uid 0)", "default:user:nobody:rwx"},
+    {"an ACL lets another user write Patches/", "game",
+     [](const InstalledGame& g) {
+         return SetAcl(g.game + "/Patches", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x") &&
+                MakeOwnedLink(g.base + "/outside/victim.pak", g.game + "/Patches/patching.cmd", kAnotherUid);
+     },
+     "game/Patches", "root (uid 0)", "user:nobody:rwx"},
 };
 
 TEST_F(LauncherRun, AsRootRefusesATreeAnotherUserCanChangeBeforeItWritesAnything) {
@@ -193,6 +225,7 @@ TEST_F(LauncherRun, AsRootRefusesATreeAnotherUserCanChangeBeforeItWritesAnything
         const std::string said = Stderr();
         EXPECT_NE(said.find(installed.base + "/" + row.faultAt + " ("), std::string::npos) << said;
         EXPECT_NE(said.find(row.owner), std::string::npos) << said;
+        EXPECT_NE(said.find(row.alsoSaid), std::string::npos) << said;
         EXPECT_EQ(said.find("no display to open the window on"), std::string::npos) << said;
         EXPECT_EQ(SnapshotChanges(before, SnapshotTree(installed.base)), "");
     }

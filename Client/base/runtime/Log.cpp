@@ -1,12 +1,12 @@
 #include "base/runtime/Log.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <boost/filesystem.hpp>
 #include <ext/stdio_filebuf.h>
 
 #include "base/runtime/HashMap.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/NewFolder.h"
 
 // A file buffer over a descriptor opened close-on-exec, so that the game and the
 // patch applier never inherit the launcher's logs.
@@ -44,10 +44,7 @@ HashMap<WideString, RefPtr<StreamHelper>>& LogTable() {
 
 RefPtr<StreamHelper> OpenLog(const WideString& name) {
     if (LogFolder().IsEmpty()) return RefPtr<StreamHelper>();
-    boost::system::error_code ignored;
-    if (!boost::filesystem::is_directory(LogFolder().CStr(), ignored)) {
-        boost::filesystem::create_directories(LogFolder().CStr(), ignored);
-    }
+    Posix::MakeFolders(LogFolder().Std(), 0777);
     return RefPtr<StreamHelper>(new StreamHelper(LogFolder() + StrUtil::ToNarrow(name)));
 }
 

@@ -17,6 +17,8 @@ enum class StatusWordRead {
 // name starts with '/', as shm_open wants it.
 StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value);
 
-// Removes the object; true when none is left of that name. Objects outlive the
-// programs that made them, so a reader removes a stale one before it waits for news.
+// Removes the object when it is our user's own; true when none is left of that name.
+// Objects outlive the programs that made them, so a reader removes a stale one before
+// it waits for news; another user's object is theirs (a game of theirs may be starting)
+// and stays, even for root.
 bool RemoveSharedStatusWord(const std::string& name);

@@ -46,6 +46,9 @@ constexpr int GameName = 172;
 // A launcher running as root refuses a tree that another user can change, or that it cannot check.
 constexpr int RootRefusesTree = 177;
 constexpr int RootCannotCheckTree = 178;
+// ... because an ACL lets another user write, or because a settings file has several names.
+constexpr int RootRefusesAcl = 185;
+constexpr int RootRefusesLinkedSettings = 186;
 // The buttons of the file chooser and of the questions.
 constexpr int ButtonOpen = 173;
 constexpr int ButtonCancel = 174;

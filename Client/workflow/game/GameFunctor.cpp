@@ -117,7 +117,9 @@ int GameFunctor::StartMonitored(const SpawnRequest& request) {
     RefPtr<ITimer> timer = view_->CreateTimer();
     if (!timer) return kNotStarted;
     timer->OnTick.Connect<&GameFunctor::OnMonitorTick>(this);
-    // A word left by an earlier game would read as this one's status.
+    // A word left by an earlier game would read as this one's status. Another user's
+    // stays (theirs may be starting): the first tick then finds it and tells the start
+    // as not watchable.
     RemoveSharedStatusWord(options_.statusWordName);
     // The timer runs before the game does, so a game that starts is always watched.
     if (!timer->Start(kMonitorTickMs)) return kNotStarted;

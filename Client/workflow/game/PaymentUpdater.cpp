@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/posix/FileMove.h"
+#include "platform/posix/NewFolder.h"
 #include "platform/process/ChildReaper.h"
 #include "platform/process/ProcessSpawn.h"
 
@@ -41,9 +42,7 @@ bool Launch(const std::string& path) {
 
 void Refresh(const std::string& bin) {
     const fs::path target = fs::path(bin) / "ePay";
-    std::error_code error;
-    fs::create_directory(target, error);
-    if (!fs::is_directory(target, error)) return;
+    if (Posix::MakeFolders(target.string(), 0777) != 0) return;
     if (CopyMissingFiles((fs::path(bin) / "ePay_original").string(), target.string()))
         Launch((target / "autoupdate.exe").string());
 }
