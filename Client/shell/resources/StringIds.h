@@ -46,6 +46,10 @@ constexpr int GameName = 172;
 // A launcher running as root refuses a tree that another user can change, or that it cannot check.
 constexpr int RootRefusesTree = 177;
 constexpr int RootCannotCheckTree = 178;
+// A launcher folder whose name is not UTF-8 text.
+constexpr int FolderNameNotText = 190;
+// The patch applier did not start once the window had closed.
+constexpr int ApplierNotStarted = 191;
 // The buttons of the file chooser and of the questions.
 constexpr int ButtonOpen = 173;
 constexpr int ButtonCancel = 174;
