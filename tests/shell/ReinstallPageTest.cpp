@@ -234,7 +234,8 @@ TEST_F(ReinstallPage, AnInstalledVersionNoPatchLeadsFromOffersItAndYesRunsTheDow
 
 // The game folder holds only the launcher after a reinstall: the road's first step says
 // so, and the page checks the files, repairs what is missing, checks again, and only
-// then runs the road, which finds the mark gone.
+// then runs the road, which finds the mark gone. Driven by the page's own commands: the
+// report comes once the road has asked for updates.
 TEST_F(ReinstallPage, AfterAReinstallTheFilesAreCheckedAndRepairedThenTheRoadRunsAgain) {
     ASSERT_TRUE(files->AddProbeScript(kProbeScript));
     PageDialog dialog(Toolkit(), &timers, "vfs://Launcher/res/launcher.htm", "");
@@ -242,22 +243,23 @@ TEST_F(ReinstallPage, AfterAReinstallTheFilesAreCheckedAndRepairedThenTheRoadRun
     int roads = 0, checks = 0;
     page.answers = {
         {45, {{u"CheckAttributes.OnSuccessChecking"}}},
-        {30, {{u"Patching.OnRequest", u"1.0.2"}, kUpToDate}},
+        {30, {{u"Patching.OnRequest", u"1.0.2"}, kUpToDate, {u"Test.Report"}}},
         {60, {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}},
         {600, {{u"Repair.OnDownloadStart"}, {u"Downloader.OnProgress", u"100", u"4096", u"4096", u"0", u"0", u"0"},
                {u"Repair.OnDownloadComplete"}}},
         {6000, {{u"Repair.OnApply"}, {u"Repair.OnProgress", u"100"}, {u"Repair.OnSuccess", u"data/world.pak", u"4096",
                                                                        u"0", u"0"}}},
     };
-    dialog.onCommand = [&](PageDialog&, int code, const WideString& argument) {
+    dialog.onCommand = [&](PageDialog& d, int code, const WideString& argument) {
         if (code == 80) page.Send(++roads == 1 ? kReinstalled : kNothingLeft);
         if (code == 50) {
             page.Send(kCheckStarts);
             page.Send(++checks == 1 ? kDamaged : kValid);
         }
-        page.OnCommand(code, argument);
+        // No timed steps: the page's commands drive the road.
+        if (code != 20) page.OnCommand(code, argument);
+        if (code == kReport) d.EndDialog(2);
     };
-    page.run.steps = {page.Report()};
     EXPECT_EQ(RunBounded(dialog, kBoundMs), 2);
     std::vector<int> road;
     for (const auto& command : dialog.commands)
@@ -278,19 +280,17 @@ TEST_F(ReinstallPage, AReinstallCutShortIsFinishedOnThePlayersWord) {
     ScriptedPage page(dialog);
     int starts = 0;
     page.answers = {{80, {kReinstallUnfinished}}};
-    dialog.onCommand = [&](PageDialog&, int code, const WideString& argument) {
+    dialog.onCommand = [&](PageDialog& d, int code, const WideString& argument) {
+        // The road has answered by the time the page asks for the preferences.
+        if (code == 20) page.Send({u"Test.Report"});
         // The first start fails; the launcher's step says the reinstall is still to finish.
         if (code == 2702) {
             if (++starts == 1) page.Send(kReinstallUnfinished);
-            else dialog.EndDialog(2);
+            if (starts == 1) page.Send({u"Test.Report"});
+            else d.EndDialog(2);
         }
-        page.OnCommand(code, argument);
-    };
-    page.run.steps = {
-        page.Report(),  // 0: offered
-        page.Click(u"roadFinishReinstall"),
-        page.Report(),  // 1: the new launcher did not start
-        page.Click(u"roadFinishReinstall"),
+        if (code != 20) page.OnCommand(code, argument);
+        if (code == kReport) page.Send({u"Test.Click", u"roadFinishReinstall"});
     };
     EXPECT_EQ(RunBounded(dialog, kBoundMs), 2);
     ASSERT_EQ(page.reports.size(), 2u);
