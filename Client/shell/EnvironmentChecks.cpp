@@ -11,7 +11,6 @@
 
 #include "base/runtime/StrUtil.h"
 #include "base/runtime/Utf.h"
-#include "platform/posix/FileMove.h"
 #include "platform/posix/MountTable.h"
 #include "shell/InstallationLock.h"
 #include "shell/LauncherApp.h"
@@ -123,24 +122,6 @@ bool LauncherApp::RemoveStalePatchScript(AppParams& params) {
     GetMessageSink().Show(FormatPlayerString(StringId::PatchPlanLocked, {PatchPlanPath(params)}),
                           WideString(u"Launcher.exe"), MessageStyle::IconError);
     return false;
-}
-
-bool LauncherApp::TakeInstallationLock(AppParams& params) {
-    // A self-update's run installs the launcher only; the game's own run takes the lock.
-    if (params.update || params.reinstall) return true;
-    if (::TakeInstallationLock(params.gameRoot) != InstallationLockState::Refused) return true;
-    GetMessageSink().Show(RefusedInstallationLockMessage(), WideString(u"Launcher.exe"), MessageStyle::IconError);
-    return false;
-}
-
-void LauncherApp::RemoveLeftTemporaryFiles(AppParams& params) {
-    if (CurrentInstallationLock() != InstallationLockState::Ours) return;
-    const WideString folders[] = {params.binDir,
-                                  PathText::Join(params.gameRoot, WideString(u"Profiles")),
-                                  PathText::Join(params.gameRoot, WideString(u"Personal")),
-                                  PathText::Join(params.gameRoot, WideString(u"Personal/Logs")),
-                                  params.patchesDir};
-    for (const WideString& folder : folders) RemoveLeftReplacements(StrUtil::ToNarrow(folder).Std());
 }
 
 bool LauncherApp::PathIsText() {

@@ -87,7 +87,7 @@ int LauncherApp::Run(int argc, const char* const* argv) {
     if (std::unique_ptr<NamedMutex> instance = TakeSingleInstance()) {
         LoadResourceData(ResourceId::UiArchive, UiArchive());
         steps_.RegisterVfsProtocol(WideString(u"Resources/"), WideString(u"LauncherResources.pak"), UiArchive());
-        if (PathIsText() && CheckEnvironment(*params) && TakeInstallationLock(*params) &&
+        if (PathIsText() && CheckEnvironment(*params) && LockInstallation(*params) &&
             RemoveStalePatchScript(*params)) {
             RemoveLeftTemporaryFiles(*params);
             // The key travels as arguments of its own (see BuildApplierStart).

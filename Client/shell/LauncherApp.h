@@ -44,7 +44,7 @@ public:
     // Takes the game's installation lock for the run (InstallationLock.h); false (the
     // user told) when it is refused. A lock an applier holds lets the run go on: the
     // update road waits for it.
-    bool TakeInstallationLock(AppParams& params);
+    bool LockInstallation(AppParams& params);
     // Removes the temporary files that replacements cut short left in the folders the
     // launcher writes; never while an applier is at work.
     void RemoveLeftTemporaryFiles(AppParams& params);

@@ -70,13 +70,13 @@ TEST_F(InstallationLockTest, TheApplierHoldsTheHandedLockUntilItEndsAndALauncher
     ASSERT_EQ(::chmod((tree / "bin/VaraRurezod.exe").c_str(), 0755), 0);
     ASSERT_TRUE(WriteWholeFile(tree / "Patches/patching.cmd", "the applier's plan"));
 
-    ASSERT_TRUE(app.TakeInstallationLock(*params));
+    ASSERT_TRUE(app.LockInstallation(*params));
     ASSERT_EQ(CurrentInstallationLock(), InstallationLockState::Ours);
     app.RunVaraRurezod(WideString(u"../Patches/patching.cmd"));
     EXPECT_TRUE(sink.shown.empty());
     // This launcher ends; the next one finds the lock held.
     ReleaseInstallationLock();
-    ASSERT_TRUE(app.TakeInstallationLock(*params));
+    ASSERT_TRUE(app.LockInstallation(*params));
     EXPECT_EQ(CurrentInstallationLock(), InstallationLockState::HeldByApplier);
     EXPECT_EQ(InstallationLockDescriptor(), -1);
     EXPECT_TRUE(app.RemoveStalePatchScript(*params));
@@ -113,7 +113,7 @@ TEST_F(InstallationLockTest, AHoldInheritedFromWhoeverStartedTheLauncherIsDroppe
     }
     ASSERT_EQ(::flock(inherited, LOCK_EX | LOCK_NB), 0);  // still ours through the copy
 
-    ASSERT_TRUE(app.TakeInstallationLock(*params));
+    ASSERT_TRUE(app.LockInstallation(*params));
     EXPECT_EQ(CurrentInstallationLock(), InstallationLockState::Ours);
     EXPECT_EQ(::fcntl(inherited, F_GETFD), -1) << "the inherited descriptor stays open";
 }
@@ -128,7 +128,7 @@ TEST_F(InstallationLockTest, TheSameGameReachedThroughALinkHasOneLock) {
 
 // The window has closed as if the update were under way: a failed start says otherwise.
 TEST_F(InstallationLockTest, AnApplierThatCannotStartIsToldWithItsReason) {
-    ASSERT_TRUE(app.TakeInstallationLock(*params));
+    ASSERT_TRUE(app.LockInstallation(*params));
     // A folder in the applier's place.
     std::filesystem::create_directories(tree / "bin/VaraRurezod.exe");
     app.RunVaraRurezod(WideString(u"../Patches/patching.cmd"));
