@@ -156,7 +156,8 @@ int MoveFileReplacing(const std::string& source, const std::string& target) {
 
 bool IsReplacementTemporaryName(std::string_view name) {
     constexpr std::size_t kFilled = 6;  // mkostemp's "XXXXXX"
-    if (name.size() < 1 + 1 + 1 + kFilled || name.front() != '.' || name[name.size() - kFilled - 1] != '.') return false;
+    // ".", at least one character of the target's name, ".", then the filled part.
+    if (name.size() < 3 + kFilled || name.front() != '.' || name[name.size() - kFilled - 1] != '.') return false;
     for (const char c : name.substr(name.size() - kFilled)) {
         const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!alphanumeric) return false;

@@ -87,12 +87,11 @@ void InitialCheckFunctor::AfterApplier(bool waited) {
         version_ = params_->GetGameVersion();
     }
     if (TellReinstall()) return;
+    TellUnfinishedInstall();
     if (!version_) {
-        TellUnfinishedInstall();
         view_->OnNeedRepair();
         return;
     }
-    TellUnfinishedInstall();
     planPath_ = PathText::Join(params_->patchesDir, LoadResString(StringId::PatchPlanName));
     if (!StartCheck()) OnChainFailed();
 }
@@ -112,7 +111,8 @@ void InitialCheckFunctor::TellUnfinishedInstall() {
     const WideString installed = version_ ? version_->GetVersion() : WideString();
     // The applier removes the plan only once it has applied it all; a plan whose last
     // version the game has reached was applied all the same.
-    if (!installed.IsEmpty() && CompareVersions(String(installed), String(plan->items.Back().version)) >= 0) return;
+    const String last(plan->items.Back().version);
+    if (!installed.IsEmpty() && CompareVersions(String(installed), last) >= 0) return;
     view_->OnUnfinishedInstall(installed, ApplierLog());
 }
 
@@ -120,7 +120,8 @@ WideString InitialCheckFunctor::ApplierLog() const {
     char root[PATH_MAX];
     if (!::realpath(StrUtil::ToNarrow(params_->gameRoot).CStr(), root)) return WideString();
     const WideString name = PathText::ReplaceExtension(LoadResString(StringId::PatchApplier), WideString(u"log"));
-    const WideString log = PathText::Join(PathText::Join(StrUtil::ToWide(String(root)), WideString(u"Personal/Logs")), name);
+    const WideString logs = PathText::Join(StrUtil::ToWide(String(root)), WideString(u"Personal/Logs"));
+    const WideString log = PathText::Join(logs, name);
     struct stat info {};
     return ::lstat(StrUtil::ToNarrow(log).CStr(), &info) == 0 && S_ISREG(info.st_mode) ? log : WideString();
 }
