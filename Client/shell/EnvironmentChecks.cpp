@@ -2,14 +2,19 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/runtime/StrUtil.h"
+#include "base/runtime/Utf.h"
 #include "platform/posix/MountTable.h"
+#include "shell/InstallationLock.h"
 #include "shell/LauncherApp.h"
+#include "shell/LeftPatchPlan.h"
 #include "shell/PathText.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/StringIds.h"
@@ -38,10 +43,27 @@ std::string CurrentFolder() {
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-bool Exists(const std::string& path) {
-    struct stat info;
-    // A dangling symbolic link is a name in the folder all the same.
-    return lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+// The path up to the end of its first component that is not UTF-8, each byte that is
+// no part of a character written as \xNN, so that the player can tell which to rename.
+WideString FirstFolderNotText(const std::string& path) {
+    std::string shown;
+    bool found = false;
+    for (std::size_t i = 0; i < path.size();) {
+        if (path[i] == '/' && found) break;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data() + i);
+        const std::size_t length = Utf8SequenceLength(bytes[0]);
+        if (i + length <= path.size() && IsLegalUtf8(bytes, length)) {
+            shown.append(path, i, length);
+            i += length;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", bytes[0]);
+        shown += escaped;
+        found = true;
+        ++i;
+    }
+    return StrUtil::ToWide(String(shown.c_str()));
 }
 
 }  // namespace
@@ -94,10 +116,19 @@ bool LauncherApp::CanWriteHere(const AppParams& params) {
 bool LauncherApp::PathHasNoHash() { return CurrentFolder().find('#') == std::string::npos; }
 
 bool LauncherApp::RemoveStalePatchScript(AppParams& params) {
-    const WideString plan = PathText::Join(params.patchesDir, LoadResString(StringId::PatchPlanName));
-    const std::string path = StrUtil::ToNarrow(plan).Std();
-    if (!Exists(path) || unlink(path.c_str()) == 0) return true;
-    GetMessageSink().Show(FormatPlayerString(StringId::PatchPlanLocked, {plan}), WideString(u"Launcher.exe"),
-                          MessageStyle::IconError);
+    // The plan of an applier at work is its own: the update road waits for its end.
+    if (CurrentInstallationLock() == InstallationLockState::HeldByApplier) return true;
+    if (TakeLeftPatchPlan(params)) return true;
+    GetMessageSink().Show(FormatPlayerString(StringId::PatchPlanLocked, {PatchPlanPath(params)}),
+                          WideString(u"Launcher.exe"), MessageStyle::IconError);
+    return false;
+}
+
+bool LauncherApp::PathIsText() {
+    const std::string folder = CurrentFolder();
+    String text;
+    if (StrUtil::Utf8ToNarrow(text, String(folder.c_str()))) return true;
+    GetMessageSink().Show(FormatPlayerString(StringId::FolderNameNotText, {FirstFolderNotText(folder)}),
+                          WideString(u"Launcher.exe"), MessageStyle::IconError);
     return false;
 }

@@ -37,9 +37,21 @@ public:
     // enough web engine, and peers admitted by the firewall. Every refusal has told
     // the user; false means the main window is not shown.
     bool CheckEnvironment(AppParams& params);
-    // Removes a patch plan an earlier run left behind; false (the user told) when it
-    // cannot be removed.
+    // Removes a patch plan an earlier run left behind, keeping its bytes for the update
+    // road's first step to tell of (TakeLeftPatchPlan); false (the user told) when it
+    // cannot be removed. The plan of an applier still at work is left alone.
     bool RemoveStalePatchScript(AppParams& params);
+    // Takes the game's installation lock for the run (InstallationLock.h); false (the
+    // user told) when it is refused. A lock an applier holds lets the run go on: the
+    // update road waits for it.
+    bool LockInstallation(AppParams& params);
+    // Removes the temporary files that replacements cut short left in the folders the
+    // launcher writes; never while an applier is at work.
+    void RemoveLeftTemporaryFiles(AppParams& params);
+    // The current folder's path is UTF-8 text: the launcher's paths travel as text, and
+    // one that is not would lead elsewhere. Otherwise the user is told which folder to
+    // rename; false.
+    bool PathIsText();
     // Files can be created in the bin folder and in the game root.
     bool CanWriteHere(const AppParams& params);
     // The current folder holds no '#', which would end a vfs: or file address early.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -81,6 +83,64 @@ TEST(SpawnProcess, ChildInheritsNoDescriptorOfOurs) {
     ASSERT_EQ(child.WaitForExit(10000, &exitCode), WaitResult::Exited);
     EXPECT_EQ(exitCode, 1);
     close(leaky);
+}
+
+// The patch applier is handed the launcher's held lock: it holds it, without knowing,
+// until it ends, even once the launcher has closed its own descriptor; nothing else of
+// ours goes with it.
+TEST(SpawnProcess, AHandedDescriptorAndItsLockLastUntilTheChildEnds) {
+    ScopedTempFolder temp;
+    const std::string lockFile = temp / "installation.lock";
+    // A number of its own, far from the child's kHandedDescriptor.
+    const int opened = open(lockFile.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    const int lock = fcntl(opened, F_DUPFD_CLOEXEC, 50);
+    close(opened);
+    ASSERT_GE(lock, 50);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int leaky = open((temp / "other").c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(leaky, 0);
+    const auto heldElsewhere = [&] {
+        const int probe = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+        const bool held = probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        close(probe);
+        return held;
+    };
+    // The child checks its descriptors (exit 9 when they are wrong) and lives on.
+    const std::string check = "test -e /proc/self/fd/3 && ! test -e /proc/self/fd/4 && ! test -e /proc/self/fd/" +
+                              std::to_string(leaky) + " || exit 9; exec sleep 30";
+    SpawnRequest request{"/bin/sh", {"sh", "-c", check}, ""};
+    request.handedDescriptor = lock;
+    ProcessHandle child = SpawnChild(request);
+    ASSERT_TRUE(child.IsValid());
+    close(lock);
+    close(leaky);
+    EXPECT_TRUE(heldElsewhere());
+    child.Kill();
+    ASSERT_EQ(child.WaitForExit(10000), WaitResult::Exited);
+    ASSERT_NE(child.EndedStatus(), nullptr);
+    EXPECT_TRUE(child.EndedStatus()->bySignal) << "the child found other descriptors than the handed one";
+    EXPECT_FALSE(heldElsewhere());
+
+    // A descriptor that already has the child's number is handed on all the same.
+    if (fcntl(kHandedDescriptor, F_GETFD) < 0) {
+        const int again = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);  // the lowest free number
+        ASSERT_EQ(again, kHandedDescriptor);
+        ASSERT_EQ(flock(kHandedDescriptor, LOCK_EX | LOCK_NB), 0);
+        request.handedDescriptor = kHandedDescriptor;
+        ProcessHandle second = SpawnChild(request);
+        ASSERT_TRUE(second.IsValid());
+        close(kHandedDescriptor);
+        EXPECT_TRUE(heldElsewhere());
+        second.Kill();
+        ASSERT_EQ(second.WaitForExit(10000), WaitResult::Exited);
+        EXPECT_TRUE(second.EndedStatus() && second.EndedStatus()->bySignal);
+        EXPECT_FALSE(heldElsewhere());
+    }
+
+    // Only a descriptor past stderr can be handed on.
+    SpawnRequest stdinHanded{"/bin/true", {}, ""};
+    stdinHanded.handedDescriptor = 0;
+    EXPECT_EQ(SpawnProcess(stdinHanded), -1);
 }
 
 TEST(ProcessHandle, TimesOutOnALivingProcessAndEndsIt) {

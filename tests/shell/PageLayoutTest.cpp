@@ -3,8 +3,8 @@
 // update being fetched, ready to play, a check with damaged files, errors, the
 // preferences, the next update fetched in advance, the progressive edition's checks
 // beside the game hub, the reinstall and its question, the firewall's ports, Play's
-// question during an update and the download it stopped), in Russian
-// and English. Where the page must ask for a step first, the test clicks what the player
+// question during an update and the download it stopped, what earlier runs left), in
+// Russian and English. Where the page must ask for a step first, the test clicks what the player
 // clicks and answers the commands it waits for with that step's events. In every state
 // the page's regions stay inside the window and apart, every visible control can be
 // clicked where it is drawn, and no text is cut off; each state shows its own parts with
@@ -157,6 +157,8 @@ struct PageState {
     std::vector<Reply> replies{};
     // A command the page must not have sent.
     int unsent = 0;
+    // The road's first two steps pass at the start, as at most starts.
+    bool roadPasses = true;
 };
 
 // The saved settings, future updates downloaded in advance or not.
@@ -426,6 +428,54 @@ std::vector<PageState> PlayStates() {
     return states;
 }
 
+// What earlier runs left, as the road's first step tells it: the patcher still at work,
+// an installation it did not finish (with its log's path, long as a player's home makes
+// it), a reinstall whose files are being checked, and one cut short, which the page
+// offers to finish and tells when its launcher did not start.
+std::vector<PageState> LeftoverStates() {
+    const PageEvent unfinished = {u"InitialCheck.OnUnfinishedInstall", u"1.0.1",
+                                  u"/home/player/Games/Brennic Online Collector's Edition/Personal/Logs/VaraRurezod.log"};
+    const std::vector<PageEvent> installAgain = {
+        unfinished, {u"InitialCheck.OnReadyToUpdate"}, {u"CheckAttributes.OnStartChecking"},
+        {u"CheckAttributes.OnSuccessChecking"}, {u"Patching.OnRequest", u"1.0.1"},
+        {u"Patching.OnAnswer", u"false", u"1.0.2"}, {u"Patching.OnDownloadStart"},
+        {u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"},
+        {u"Patching.OnDownloadComplete"}};
+    const PageEvent cutShort = {u"InitialCheck.OnReinstallUnfinished"};
+    std::vector<PageState> states;
+    for (const char16_t* locale : {u"ru", u"en"}) {
+        const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
+        PageState inProgress{"install-in-progress" + suffix, locale, {{u"InitialCheck.OnInstallInProgress"}}, u"",
+                             u"#patching.busy #roadInitial.running !#patchInstall !#roadRetry"};
+        inProgress.roadPasses = false;
+        states.push_back(inProgress);
+        PageState again{"install-unfinished" + suffix, locale, installAgain, u"",
+                        u"#roadNotice #roadNotice>.noticeLog>.path #primaryActions>#patchInstall.primary"};
+        again.roadPasses = false;
+        states.push_back(again);
+        PageState noVersion{"install-unfinished-noversion" + suffix, locale,
+                            {{u"InitialCheck.OnUnfinishedInstall", u"", u""}, {u"InitialCheck.OnNeedRepair"}}, u"",
+                            u"#roadNotice #patching.error #roadRetry !#roadNotice>.noticeLog"};
+        noVersion.roadPasses = false;
+        states.push_back(noVersion);
+        PageState reinstalled{"reinstalled" + suffix, locale, {{u"InitialCheck.OnReinstalled"}}, u"",
+                              u"#roadInitial.done #fullCheck.busy.current !#roadFinishReinstall", 50, "",
+                              {{50, u"", {{u"FullCheck.OnStart"}, {u"FullCheck.OnProgress", u"35"}}}}};
+        reinstalled.roadPasses = false;
+        states.push_back(reinstalled);
+        PageState finish{"reinstall-unfinished" + suffix, locale, {cutShort}, u"",
+                         u"#patching.warning #roadInitial.failed #roadFinishReinstall:enabled !#roadFinishFailed", 0, "",
+                         {}, 50};
+        finish.roadPasses = false;
+        states.push_back(finish);
+        PageState failed{"reinstall-finish-failed" + suffix, locale, {cutShort, Click(u"roadFinishReinstall"), cutShort},
+                         u"", u"#roadFinishReinstall:enabled #roadFinishFailed", 2702};
+        failed.roadPasses = false;
+        states.push_back(failed);
+    }
+    return states;
+}
+
 WideString Wide(const std::u16string& text) { return WideString(text.data(), text.data() + text.size()); }
 
 void Send(PageDialog& dialog, const PageEvent& event) {
@@ -480,10 +530,12 @@ void ExpectEveryStateFits(const std::vector<PageState>& states) {
             if (code == 20) {
                 // The page asks for the preferences once its language is in place.
                 Send(d, PrefsLoad());
-                // The road's first two steps pass, as at every start.
-                for (const char16_t* name : {u"InitialCheck.OnReadyToUpdate", u"CheckAttributes.OnStartChecking",
-                                             u"CheckAttributes.OnSuccessChecking"})
-                    Send(d, {name});
+                // The road's first two steps pass, as at most starts.
+                if (state.roadPasses) {
+                    for (const char16_t* name : {u"InitialCheck.OnReadyToUpdate", u"CheckAttributes.OnStartChecking",
+                                                 u"CheckAttributes.OnSuccessChecking"})
+                        Send(d, {name});
+                }
                 for (const PageEvent& event : state.events) Send(d, event);
                 if (state.replies.empty()) check(d);
             }
@@ -549,6 +601,8 @@ TEST_P(PageLayout, EveryStateFitsTheWindowWithNothingCoveredOrCutInBothLanguages
 INSTANTIATE_TEST_SUITE_P(Shards, PageLayout, ::testing::Range(0, kStateShards));
 
 TEST(PageLayoutFailures, TheRoadsFailuresFitTheWindowInBothLanguages) { ExpectEveryStateFits(RoadFailureStates()); }
+
+TEST(PageLayoutLeftovers, WhatEarlierRunsLeftFitsTheWindowInBothLanguages) { ExpectEveryStateFits(LeftoverStates()); }
 
 TEST(PageLayoutPlay, PlayAsksDuringAnUpdateAndThePanelsTellWhatIsKnownInBothLanguages) {
     ExpectEveryStateFits(PlayStates());

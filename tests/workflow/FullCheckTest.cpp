@@ -142,6 +142,32 @@ TEST_F(FullCheckTest, DamagedFilesArriveInOneEventWithFourArgumentsEach) {
     EXPECT_EQ(rip->entries.Size(), 2u);
 }
 
+// After a reinstall the version file names a game whose files are gone: its mark stays
+// until a check of every file has passed, and only such a check removes it.
+TEST_F(FullCheckTest, AReinstallsMarkGoesOnlyWithACheckOfEveryFileThatPassed) {
+    AddFile("a.dll", "first file");
+    Listed(ListedFile("b.dat", "second file", 1));  // not needed to start the game
+    WriteVersion();
+    game.WriteFile("Profiles/reinstall.mark", "/tmp/LAUxxxxxx");
+    const auto check = [&] {
+        window.events.clear();
+        RefPtr<FullCheckFunctor> functor = Create();
+        return functor && functor->Run() && TickUntilReported() ? window.events.back()[0] : std::u16string();
+    };
+    EXPECT_EQ(check(), u"FullCheck.OnComplete");
+    EXPECT_TRUE(game.Exists("Profiles/reinstall.mark"));
+    // The progressive edition's check of what the game needs to start passes, but
+    // does not count.
+    Workflow::ProgressiveDownload() = true;
+    Workflow::MinimumCheck() = true;
+    EXPECT_EQ(check(), u"FullCheck.OnSuccess");
+    EXPECT_TRUE(game.Exists("Profiles/reinstall.mark"));
+    Workflow::ProgressiveDownload() = false;
+    game.WriteFile("bin/b.dat", "second file");
+    EXPECT_EQ(check(), u"FullCheck.OnSuccess");
+    EXPECT_FALSE(game.Exists("Profiles/reinstall.mark"));
+}
+
 TEST_F(FullCheckTest, AVersionFileThatCannotBeTrustedGivesNoCheck) {
     AddFile("a.dll", "content");
     const std::string good = SignedVersionFile(model);

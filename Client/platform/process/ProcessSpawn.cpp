@@ -26,9 +26,18 @@ pid_t SpawnProcess(const SpawnRequest& request) {
     int status = 0;
     if (!request.workingDir.empty())
         status = posix_spawn_file_actions_addchdir_np(&actions, request.workingDir.c_str());
+    // dup2 clears the close-on-exec flag of the copy; a descriptor that is already number
+    // kHandedDescriptor has the flag cleared all the same (glibc 2.29 and later).
+    const bool handing = request.handedDescriptor >= 0;
+    if (status == 0 && handing) {
+        status = request.handedDescriptor > STDERR_FILENO
+                     ? posix_spawn_file_actions_adddup2(&actions, request.handedDescriptor, kHandedDescriptor)
+                     : EBADF;
+    }
     // Descriptors are opened O_CLOEXEC, but a library may not be as careful: close
-    // everything past stderr so that no lock or socket outlives us in the child.
-    if (status == 0) status = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // everything past stderr (and the handed one) so that no lock or socket outlives us
+    // in the child.
+    if (status == 0) status = posix_spawn_file_actions_addclosefrom_np(&actions, handing ? kHandedDescriptor + 1 : 3);
 
     // The child's own block, when given: what we hand over never enters our environment.
     std::vector<std::string> entries = request.environment.value_or(std::vector<std::string>());

@@ -1,7 +1,8 @@
 #pragma once
 // Starting programs: an argv vector handed over as it stands (no command string, so
 // no quoting rules and no injection), a working folder and an environment of the
-// caller's choice, and no descriptor of ours leaking into the child.
+// caller's choice, and no descriptor of ours leaking into the child but the one the
+// caller hands on by name.
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -15,7 +16,14 @@ struct SpawnRequest {
     std::string workingDir;         // "" keeps the caller's current folder
     // "NAME=value" entries, the child's whole environment; none hands on ours.
     std::optional<std::vector<std::string>> environment = std::nullopt;
+    // A descriptor of ours (past stderr) that the child holds as its descriptor
+    // kHandedDescriptor, open across the exec; -1 hands on none. It shares our open file
+    // and with it a flock held on it, which then lasts until the child ends.
+    int handedDescriptor = -1;
 };
+
+// The number a handed descriptor has in the child.
+constexpr int kHandedDescriptor = 3;
 
 // The child's process id, or -1 when it could not be started (errno set).
 pid_t SpawnProcess(const SpawnRequest& request);

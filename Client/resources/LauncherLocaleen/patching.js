@@ -27,5 +27,12 @@ Texts.define("en", {
     "patching.downloaded": "The updates are downloaded and ready to install.",
     "patching.installing": "Handing the updates to the patcher…",
     "patching.stopped": "The updates' download stopped when another task took its place. It goes on from where it stopped the next time the launcher starts, or now with Try again.",
-    "patching.applyfailed": "The updates could not be handed to the patcher: free some disk space or allow writing to the game folder, then install again."
+    "patching.applyfailed": "The updates could not be handed to the patcher: free some disk space or allow writing to the game folder, then install again.",
+    "road.initial.inprogress": "The patcher is installing updates. The launcher waits for it to end…",
+    "road.initial.reinstalled": "The game was reinstalled: its files are checked, and what is missing is downloaded.",
+    "road.initial.reinstallunfinished": "The reinstall of the game did not finish; the new launcher downloaded for it can finish it.",
+    "road.initial.stopped": "The last installation of updates did not finish.",
+    "road.unfinished": "The game stayed at version {version}. Deal with the cause, then install the updates again.",
+    "road.unfinished.noversion": "The last installation of updates did not finish, and the description of the game cannot be read. Deal with the cause, then check the files.",
+    "road.unfinished.log": "The patcher wrote the cause in its log:"
 });

@@ -49,6 +49,10 @@ constexpr int RootCannotCheckTree = 178;
 // ... because an ACL lets another user write, or because a settings file has several names.
 constexpr int RootRefusesAcl = 185;
 constexpr int RootRefusesLinkedSettings = 186;
+// A launcher folder whose name is not UTF-8 text.
+constexpr int FolderNameNotText = 190;
+// The patch applier did not start once the window had closed.
+constexpr int ApplierNotStarted = 191;
 // The buttons of the file chooser and of the questions.
 constexpr int ButtonOpen = 173;
 constexpr int ButtonCancel = 174;

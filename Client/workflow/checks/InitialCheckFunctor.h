@@ -1,9 +1,17 @@
 #pragma once
-// The first step of the update road: a plan left in the patches folder by a run that
-// did not get to start the applier is handed over again while the server's patch
-// history still leads the same way; otherwise it is deleted and the page may go on.
-// The server is asked through the checking client on a 10 ms window timer.
+// The first step of the update road, which looks at what earlier runs left:
+// - while an applier still works on the game (it holds the installation's lock), the
+//   page hears so and the step waits for its end, trying the lock every second;
+// - a reinstall's mark sends the page to the check and the repair first, or offers to
+//   finish a reinstall cut short (2702 "2" while this step is current);
+// - a plan that an earlier run left behind and the applier did not finish is told, with
+//   the game's version and the applier's log;
+// - a plan left in the patches folder by a run that did not get to start the applier
+//   is handed over again while the server's patch history still leads the same way;
+//   otherwise it is deleted and the page may go on. The server is asked through the
+//   checking client on a 10 ms window timer.
 #include <cstdint>
+#include <string>
 
 #include "engine/servers/HttpCheckingClient.h"
 #include "shell/AppParams.h"
@@ -14,6 +22,8 @@
 class InitialCheckFunctor final : public IInitialCheckFunctor {
 public:
     static constexpr int kTickMs = ServerRequestPoll::kTickMs;
+    // How often the lock of an applier at work is tried.
+    static constexpr int kApplierWaitTickMs = 1000;
 
     // Null without a view, the run's parameters or their launcher configuration path;
     // without an installed version the page hears it needs a repair, and null.
@@ -24,11 +34,26 @@ public:
     static InitialCheckFactory DefaultFactory();
 
     bool Run() override;
+    bool FinishReinstall() override;
 
 private:
     InitialCheckFunctor(InitialCheckView* view, AppParams* params, Game::IGameVersion* version)
         : view_(view), params_(params), version_(version) {}
     ~InitialCheckFunctor() override;
+
+    // While an applier holds the installation's lock: tells the page and tries the lock
+    // on a timer; false when there is nothing to wait for.
+    bool WaitForApplier();
+    bool OnApplierWaitTick(std::int64_t);
+    // What follows once no applier works on the game (waited: the applier's plan and
+    // the version it left are read anew).
+    void AfterApplier(bool waited);
+    // A reinstall's mark: tells the page; true when the road stops here for it.
+    bool TellReinstall();
+    // A plan left behind whose last version the game has not reached.
+    void TellUnfinishedInstall();
+    // The applier's log in the game's Personal/Logs, when it left one; "" otherwise.
+    WideString ApplierLog() const;
 
     // Starts the plan's check; false when there is no plan or it cannot be checked.
     bool StartCheck();
@@ -45,4 +70,6 @@ private:
     RefPtr<HttpCheckingClient> client_;
     ServerRequestPoll poll_;
     WideString planPath_;
+    RefPtr<ITimer> applierWait_;
+    std::string unfinishedReinstall_;  // the download folder that can finish it
 };

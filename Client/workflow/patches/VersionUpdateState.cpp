@@ -105,11 +105,16 @@ bool VersionUpdateState::ApplyPatchesManually() {
 }
 
 bool VersionUpdateState::StartPatchApply(CumulativePatch* plan) {
-    // Held for the call: a plan found in the download step goes with that step.
-    RefPtr<CumulativePatch> held(plan);
-    SetStep(nullptr);
     auto functor = plan && steps_.patchesApply ? steps_.patchesApply(window_, plan) : nullptr;
-    if (!functor) return true;
+    if (!functor) {
+        SetStep(nullptr);
+        return true;
+    }
+    // The step in place (the download that holds the plan) stays until the plan has been
+    // handed over: an apply that could not put the applier or the plan in place (a full
+    // disk, a folder in the applier's place) is told to the page, and Install again
+    // finds the plan where it was.
+    if (!functor->Run()) return false;
     SetStep(new PatchesApplyState(functor.Get()));
-    return functor->Run();
+    return true;
 }

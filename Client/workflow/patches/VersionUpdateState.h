@@ -60,7 +60,8 @@ private:
     // 3001: the plan the player put together from folders on disk.
     bool ApplyPatchesManually();
     // The apply step for the plan; without a plan, or when no step can be made for it,
-    // the container is left without a step and the command still counts as taken.
+    // the container is left without a step and the command still counts as taken. An
+    // apply that fails leaves the step in place, with the plan it holds.
     bool StartPatchApply(CumulativePatch* plan);
 
     IMainWindow* window_;

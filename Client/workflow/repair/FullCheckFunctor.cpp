@@ -1,6 +1,8 @@
 #include "workflow/repair/FullCheckFunctor.h"
 
+#include "base/runtime/StrUtil.h"
 #include "workflow/WorkflowValues.h"
+#include "workflow/launcherupdate/ReinstallMark.h"
 
 RefPtr<FullCheckFunctor> FullCheckFunctor::Create(FullCheckView* view, AppParams* params) {
     if (!view) return nullptr;
@@ -43,6 +45,7 @@ bool FullCheckFunctor::Run() {
         timer->Stop();
         return false;
     }
+    everyFile_ = !minimalSetOnly;
     worker_ = worker;
     timer_ = timer;
     return true;
@@ -74,6 +77,10 @@ void FullCheckFunctor::SetFailed(Rip* rip) {
     changed_ = true;
 }
 
+void FullCheckFunctor::EndReinstall() {
+    if (everyFile_) RemoveReinstallMark(StrUtil::ToNarrow(gameFolder_).Std());
+}
+
 bool FullCheckFunctor::OnTick(std::int64_t) {
     Result result;
     std::uint8_t percent;
@@ -91,6 +98,7 @@ bool FullCheckFunctor::OnTick(std::int64_t) {
     timer_->Stop();
     timer_ = nullptr;
     if (result == Result::AllValid) {
+        EndReinstall();
         view_->OnSuccess();
     } else if (rip->systemFile) {
         view_->OnSystemCrash(*rip);

@@ -33,10 +33,13 @@ private:
     void SetFailed(Rip* rip) override;
 
     bool OnTick(std::int64_t elapsed);
+    // A check of every file has passed: a reinstall that cleared the game is over.
+    void EndReinstall();
 
     RefPtr<FullCheckView> view_;
     RefPtr<Game::IGameVersion> version_;
     WideString gameFolder_;
+    bool everyFile_ = false;  // not only the files the game needs to start
     RefPtr<FullCheckThread> worker_;
     RefPtr<ITimer> timer_;
 

@@ -210,7 +210,9 @@ var MainStep = (function () {
         return function () { handlers.forEach(function (handler) { handler(by); }); };
     }
 
-    App.module("InitialCheck", { OnCheckRequest: tell("road"), OnReadyToUpdate: tell("road"), OnNeedRepair: tell("road") });
+    App.module("InitialCheck", { OnCheckRequest: tell("road"), OnReadyToUpdate: tell("road"),
+                                 OnNeedRepair: tell("road"), OnInstallInProgress: tell("road"),
+                                 OnReinstalled: tell("road"), OnReinstallUnfinished: tell("road") });
     App.module("FullCheck", { OnStart: tell("check"), OnFailGameVersion: tell("check") });
     App.module("FastCheck", { OnSuccess: tell("check"), OnFail: tell("check") });
     App.module("LauncherDownload", { OnStartTorrentDownload: tell("launcher") });

@@ -19,6 +19,12 @@
 // that it stopped and goes on from where it stopped at the next start, or with Try
 // again. Play asks first while the road holds its update (UpdateRoad.holdsUpdate).
 //
+// The road's first step looks at what earlier runs left: while the patcher still works
+// on the game it says so and waits for its end; an installation that the patcher did
+// not finish is told under the road, with the version the game stayed at and the
+// patcher's log; after a reinstall the road stops there for the check and the repair
+// (reinstalled.js).
+//
 // The road's lines and buttons are made here, inside the "patching" panel (and the
 // manual patch among the update tools when the page has such a group), so that the
 // page's layout stays free to place the panel. Other panels reach the road through
@@ -80,6 +86,15 @@ var UpdateRoad = (function () {
             road.appendChild(line);
         });
         panel.insertBefore(road, panel.firstChild);
+        // An installation the patcher did not finish: its words, and its log's path as text.
+        var notice = make("p", "roadNotice");
+        notice.hidden = true;
+        notice.appendChild(make("span")).className = "noticeText";
+        var log = notice.appendChild(make("span"));
+        log.className = "noticeLog";
+        log.appendChild(make("span", null, "road.unfinished.log"));
+        log.appendChild(make("span")).className = "path";
+        panel.insertBefore(notice, road.nextSibling);
         var actions = make("div", "patchingActions");
         var installButton = actions.appendChild(button("patchInstall", "patching.install", install));
         installButton.setAttribute("data-title", "patching.install.hint");
@@ -153,7 +168,24 @@ var UpdateRoad = (function () {
         roadAnswered();
     }
 
+    // The version the game stayed at ("" when its description cannot be read) and the
+    // patcher's log ("" when it left none); null hides the notice.
+    var unfinished = null;
+
+    function showNotice() {
+        var notice = element("roadNotice");
+        notice.hidden = !unfinished;
+        if (!unfinished) return;
+        notice.querySelector(".noticeText").textContent = unfinished.version
+            ? Texts.get("road.unfinished").replace("{version}", unfinished.version)
+            : Texts.get("road.unfinished.noversion");
+        notice.querySelector(".noticeLog").hidden = !unfinished.log;
+        notice.querySelector(".path").textContent = unfinished.log;
+    }
+
     function startRoad() {
+        unfinished = null;
+        showNotice();
         element("patching").hidden = false;
         element("roadRetry").hidden = true;
         element("patchInstall").hidden = true;
@@ -247,10 +279,33 @@ var UpdateRoad = (function () {
     App.onReady(startRoad);
     Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning" });
 
+    Layout.tones({ "road.initial.inprogress": "busy", "road.initial.reinstalled": "ok",
+                   "road.initial.reinstallunfinished": "warning", "road.initial.stopped": "warning" });
+    // The notice's words follow the language.
+    App.module("Locale", { OnLoad: function () { if (element("roadNotice")) showNotice(); } });
+
     App.module("InitialCheck", {
         OnCheckRequest: function () { answered(0, "road.initial.checking"); },
+        // The patcher holds the game: the step waits for it, however long it takes.
+        OnInstallInProgress: function () { answered(0, "road.initial.inprogress"); },
+        OnUnfinishedInstall: function (version, log) {
+            unfinished = { version: version || "", log: log || "" };
+            showNotice();
+        },
+        // The road stops here: the game's files are checked and downloaded first.
+        OnReinstalled: function () {
+            done(0, "road.initial.reinstalled");
+            roadAnswered();
+        },
+        OnReinstallUnfinished: function () { fail(0, "road.initial.reinstallunfinished"); },
         OnReadyToUpdate: function () {
-            done(0, "road.initial.none");
+            // The road goes on, whatever the patcher left: the notice below tells of it.
+            if (unfinished) {
+                clearGuard();
+                setStep(0, "failed", "road.initial.stopped");
+            } else {
+                done(0, "road.initial.none");
+            }
             runStep(1);
         },
         OnNeedRepair: function () { fail(0, "road.initial.repair"); }
