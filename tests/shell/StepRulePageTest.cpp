@@ -31,7 +31,8 @@ constexpr unsigned kStepMs = 300;
 constexpr char kProbeScript[] = R"JS(
     var ids = ["stepConfirm", "stepConfirmTitle", "stepConfirmText", "stepYes", "stepNo", "gamePlay", "gameState",
                "fullCheckRun", "fullCheckResult", "fastCheckRun", "fastCheckResult", "repairRun", "repairVersion",
-               "repairStatus", "patchInstall", "patchManual", "patchingStatus", "roadRetry", "downloadState"];
+               "repairStatus", "patchInstall", "patchManual", "patchingStatus", "roadRetry", "downloadState",
+               "fullVersionState", "fullVersionRetry"];
     function shown(el) {
         if (el.closest("[hidden]")) return false;
         var r = el.getBoundingClientRect();
@@ -92,6 +93,8 @@ struct Launcher {
     bool repairDownloadCompletes = false;
     // A game the launcher started runs: the install and the repair's moves wait.
     bool gameRuns = false;
+    // The server has no update: the road answers that the game is up to date.
+    bool upToDate = false;
 };
 
 Launcher Scripted(bool downloadCompletes, bool checkCompletes) {
@@ -123,7 +126,15 @@ void Answer(PageDialog& d, const Launcher& launcher, int code, const std::u16str
         break;
     case 30:
         Send(d, {u"Patching.OnRequest", u"1.0.1"});
-        Send(d, {u"Patching.OnAnswer", u"false", u"1.0.2"});
+        if (launcher.upToDate) {
+            Send(d, {u"Patching.OnResponse", u"false"});
+        } else {
+            Send(d, {u"Patching.OnAnswer", u"false", u"1.0.2"});
+        }
+        break;
+    case 4001:
+        Send(d, {u"Repair.OnRequest"});
+        Send(d, {u"Repair.OnAnswer"});
         break;
     case 300:
         Send(d, {u"Patching.OnDownloadStart"});
@@ -416,6 +427,39 @@ TEST_F(StepRulePageTest, TheInstallAndTheRepairsMovesSayThatTheyWaitForTheGame) 
                               {shot("step-repair-waits" + suffix)}});
         EXPECT_EQ(repair.reports["waiting"]["repairStatus"].key, "repair.waitgame");
         EXPECT_EQ(repair.reports["waiting"]["repairRun"].enabled, "disabled");
+    }
+}
+
+// A demo fetches its full version on the game step, which a check takes the place of:
+// the check asks first, the panel then says that the fetch stopped, and Try again makes a
+// new game step to fetch on; Play, too, makes a new game step instead of starting the
+// game on the one that is gone.
+TEST_F(StepRulePageTest, ADemosFullVersionFetchEndedByACheckIsToldAndGoesOnOnANewGameStep) {
+    for (const bool play : {false, true}) {
+        const std::u16string locale = play ? u"en" : u"ru";
+        const std::string name = "step-full-" + Narrow(locale);
+        SCOPED_TRACE(name);
+        Launcher launcher = Scripted(false, true);
+        launcher.upToDate = true;
+        const auto shot = [](const std::string& file) { return u"shot:" + std::u16string(file.begin(), file.end()); };
+        Run run = RunPage(locale, launcher,
+                          {{u"App.SetDemoState", u"2"}, {}, {}, {u"report:fetching"}, {u"click:fullCheckRun"},
+                           {u"report:asked"}, {shot(name + "-question")}, {u"click:stepYes"}, {u"report:stopped"},
+                           {shot(name + "-stopped")}, {play ? u"click:gamePlay" : u"click:fullVersionRetry"},
+                           {u"report:after"}});
+        EXPECT_EQ(run.reports["asked"]["stepConfirmText"].key, "steps.stops.full");
+        EXPECT_EQ(run.reports["stopped"]["fullVersionState"].key, "full.stopped");
+        EXPECT_EQ(run.reports["stopped"]["fullVersionRetry"].shown, "shown");
+        std::vector<int> after;
+        for (std::size_t i = run.commandsAt["stopped"]; i < run.commands.size(); ++i)
+            after.push_back(run.commands[i].first);
+        // The game step comes first, then the fetch on it (and the game's start).
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front(), 70);
+        EXPECT_NE(std::find(after.begin(), after.end(), 4001), after.end());
+        if (play) {
+            EXPECT_NE(std::find(after.begin(), after.end(), 700), after.end());
+        }
     }
 }
 
