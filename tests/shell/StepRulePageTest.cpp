@@ -165,6 +165,7 @@ void Answer(PageDialog& d, const Launcher& launcher, int code, const std::u16str
         if (launcher.gameRuns) Send(d, {u"Repair.OnWaitForGame"});
         break;
     case 3000:
+    case 3001:
         if (launcher.gameRuns) Send(d, {u"Patching.OnWaitForGame"});
         break;
     case 70:
@@ -401,6 +402,8 @@ TEST_F(StepRulePageTest, TheLaunchersOwnQuestionIsAskedAndNoGivesThePanelBack) {
 
 // While a game the launcher started runs, Install and the repair's moves wait and say so;
 // Play meanwhile asks before it calls the install off, which Install then offers again.
+// A patch from a folder waits the same way, also on a road's step that a check had
+// replaced; once called off, nothing waits any more.
 TEST_F(StepRulePageTest, TheInstallAndTheRepairsMovesSayThatTheyWaitForTheGame) {
     for (const std::u16string locale : {u"en", u"ru"}) {
         const std::string suffix = "-" + Narrow(locale);
@@ -427,6 +430,19 @@ TEST_F(StepRulePageTest, TheInstallAndTheRepairsMovesSayThatTheyWaitForTheGame) 
                               {shot("step-repair-waits" + suffix)}});
         EXPECT_EQ(repair.reports["waiting"]["repairStatus"].key, "repair.waitgame");
         EXPECT_EQ(repair.reports["waiting"]["repairRun"].enabled, "disabled");
+
+        Run manual = RunPage(locale, launcher,
+                             {{}, {u"click:fullCheckRun"}, {u"click:patchManual"}, {u"report:waiting"},
+                              {u"click:fastCheckRun"}, {u"report:asked"}, {u"click:stepYes"}, {u"report:stopped"},
+                              {u"click:fastCheckRun"}, {u"report:again"}});
+        EXPECT_EQ(manual.reports["waiting"]["patchingStatus"].key, "patching.waitgame");
+        EXPECT_EQ(manual.reports["asked"]["stepConfirmText"].key, "steps.stops.install");
+        EXPECT_EQ(manual.reports["stopped"]["patchingStatus"].key, "patching.install.stopped");
+        EXPECT_EQ(manual.reports["again"]["stepConfirm"].shown, "hidden");
+        std::vector<std::pair<int, std::u16string>> quick;
+        for (const auto& command : manual.commands)
+            if (command.first == 40) quick.push_back(command);
+        EXPECT_EQ(quick, (std::vector<std::pair<int, std::u16string>>{{40, u"stop"}, {40, u""}}));
     }
 }
 

@@ -206,6 +206,12 @@ var UpdateRoad = (function () {
     function mainStepReplaced() {
         var held = roadHoldsMain;
         roadHoldsMain = false;
+        // A patch from a folder waits on a road's step that the page did not start.
+        if (waitingForGame) {
+            waitingForGame = false;
+            showStatus("patching.install.stopped");
+            element("patchInstall").disabled = false;
+        }
         if (!held) return;
         if (stepRunning >= 0) {
             var index = stepRunning;
@@ -226,11 +232,6 @@ var UpdateRoad = (function () {
             failedStep = 2;
             element("roadRetry").hidden = false;
             Download.stop();
-        }
-        if (waitingForGame) {
-            waitingForGame = false;
-            showStatus("patching.install.stopped");
-            element("patchInstall").disabled = false;
         }
     }
 
