@@ -175,36 +175,46 @@ struct StepRuleTest : ::testing::Test {
     }
 };
 
-// The work in progress, the stand-in that does it, and the commands that reach it.
+// A command, and the stand-in it makes once carried out ("" for none).
+struct Action {
+    int code;
+    const char* makes;
+};
+
+// The work in progress, the stand-in that does it, and the commands that reach it; the
+// container's own next steps end it too (Repair on the check's step, Install on the
+// download's).
 struct Situation {
     const char* name;
     std::vector<int> reach;
     const char* working;  // the stand-in that works
     const char16_t* work;  // what the page hears would stop
+    std::vector<Action> own;
 };
 
-const Situation kUpdate{"the update's download", {VersionUpdate, PatchesRequest, PatchesDownload}, "update", u"update"};
-const Situation kCheck{"the file check", {FullCheckRun}, "check", u"check"};
-const Situation kRepairRequest{"the repair's request", {FullCheckRun, RipRequest}, "request", u"repair"};
+const Situation kUpdate{"the update's download", {VersionUpdate, PatchesRequest, PatchesDownload}, "update",
+                        u"update", {{PatchesApply, ""}}};
+const Situation kCheck{"the file check", {FullCheckRun}, "check", u"check", {{RipRequest, "request"}}};
+const Situation kRepairRequest{"the repair's request", {FullCheckRun, RipRequest}, "request", u"repair",
+                               {{RipRequest, "request"}}};
 const Situation kRepairDownload{"the repair's download", {FullCheckRun, RipRequest, RipDownload}, "download",
-                                u"repair"};
+                                u"repair", {{RipRequest, "request"}}};
 const Situation kRepairMoves{"the repair's moves", {FullCheckRun, RipRequest, RipDownload, RipApply}, "moves",
-                             u"repair"};
+                             u"repair", {{RipRequest, "request"}}};
 
-// Play, Check files (progressive or not), Check files quickly, Repair, the road run
-// again (Install and Try again once another step holds the main flow), Install and
-// Patch from a folder, each against each running work: asked, nothing stopped; with the
-// yes, stopped and carried out, what the command makes made.
+// Play, Check files (progressive or not), Check files quickly, the road run again
+// (Install and Try again once another step holds the main flow) and Patch from a folder
+// against each running work, and Repair and Install against the work of their own
+// container: asked, nothing stopped; with the yes, stopped and carried out, what the
+// command makes made.
 TEST_F(StepRuleTest, ACommandThatWouldEndWorkInProgressAsksFirstAndEndsItOnlyWithTheYes) {
-    struct Command {
-        int code;
-        const char* makes;  // the stand-in the command makes once carried out ("" for none)
-    };
-    const std::vector<Command> commands = {
+    const std::vector<Action> everywhere = {
         {GameSetReady, "game"}, {FullCheckRun, "check"}, {ProgressiveMinimumCheckRun, "check"},
         {FastCheckRun, "quick"}, {VersionUpdate, ""}, {PatchesApplyManually, "manual"}};
     for (const Situation& situation : {kUpdate, kCheck, kRepairRequest, kRepairDownload, kRepairMoves}) {
-        for (const Command& command : commands) {
+        std::vector<Action> commands = everywhere;
+        commands.insert(commands.end(), situation.own.begin(), situation.own.end());
+        for (const Action& command : commands) {
             SCOPED_TRACE(std::string(situation.name) + ", command " + std::to_string(command.code));
             SetUp();
             Reach(situation.reach);
