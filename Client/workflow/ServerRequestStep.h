@@ -45,6 +45,8 @@ protected:
         ReleaseClient();
     }
     View& GetView() const { return *view_; }
+    // The request was sent and has no outcome yet.
+    bool RequestRunning() const { return poll_.IsRunning(); }
 
     virtual void DisconnectAnswers(Client& client) = 0;
 

@@ -387,7 +387,7 @@ std::vector<PageState> PlayStates() {
         {u"Downloader.OnPeersInfo", u"127.0.0.2:6881", u"41943040", u"40960", u"0", u"0"}};
     const std::vector<PageEvent> downloaded = Downloaded(downloading);
     std::vector<PageEvent> played = downloading;
-    played.insert(played.end(), {Click(u"gamePlay"), Click(u"playYes")});
+    played.insert(played.end(), {Click(u"gamePlay"), Click(u"stepYes")});
     const std::vector<Reply> gameStart = {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
                                           {700, u"", {{u"Game.OnPreRun"}, {u"Game.OnRun"}}}};
     const std::vector<Reply> inAdvance = {
@@ -395,21 +395,21 @@ std::vector<PageState> PlayStates() {
                    {u"Patching.OnAnswer", u"false", u"1.0.3"}}},
         {300, u"", {{u"Patching.OnDownloadStart"},
                     {u"Downloader.OnProgress", u"38", u"39845888", u"104857600", u"20480", u"0", u"0"},
-                    Click(u"fullCheckRun")}},
+                    Click(u"fullCheckRun"), Click(u"stepYes")}},
         {50, u"", {{u"FullCheck.OnStart"}}}};
     std::vector<PageState> states;
     for (const char16_t* locale : {u"ru", u"en"}) {
         const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
         states.push_back({"play-question-downloading" + suffix, locale, downloading, u"click:gamePlay",
-                          u"#playConfirm #playConfirmText[data-text='game.ask.downloading'] #playYes #playNo",
+                          u"#stepConfirm #stepConfirmText[data-text='game.ask.downloading'] #stepYes #stepNo",
                           0, "", {}, 70});
         states.push_back({"play-question-downloaded" + suffix, locale, downloaded, u"click:gamePlay",
-                          u"#playConfirm #playConfirmText[data-text='game.ask.downloaded'] #playYes #playNo",
+                          u"#stepConfirm #stepConfirmText[data-text='game.ask.downloaded'] #stepYes #stepNo",
                           0, "", {}, 70});
         states.push_back({"play-download-stopped" + suffix, locale, played, u"",
                           u"#patching.warning #roadRetry #download.warning "
                           u"#downloadState[data-text='download.stopped'] #gameState[data-text='game.started'] "
-                          u"!#playConfirm !#patchInstall",
+                          u"!#stepConfirm !#patchInstall",
                           0, "", gameStart});
         states.push_back({"future-stopped" + suffix, locale,
                           {{u"Patching.OnRequest", u"1.0.2"}, {u"Patching.OnResponse", u"true"},
@@ -472,6 +472,61 @@ std::vector<PageState> LeftoverStates() {
                          u"", u"#roadFinishReinstall:enabled #roadFinishFailed", 2702};
         failed.roadPasses = false;
         states.push_back(failed);
+    }
+    return states;
+}
+
+// The one question before a command ends the work in progress, the panels of the work
+// it ended, and the install and the repair's moves waiting for the game's end.
+std::vector<PageState> StepStates() {
+    const PageEvent asking = {u"Patching.OnRequest", u"1.0.1"};
+    const std::vector<PageEvent> damaged = {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                                            {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"},
+                                            Click(u"repairRun")};
+    const Reply request{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}};
+    const Reply downloading{600, u"",
+                            {{u"Repair.OnDownloadStart"},
+                             {u"Downloader.OnProgress", u"21", u"65536", u"311204", u"66048", u"0", u"0"}}};
+    Reply stopping = downloading;
+    stopping.events.insert(stopping.events.end(), {Click(u"fastCheckRun"), Click(u"stepYes")});
+    const std::vector<PageEvent> checking = {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                                             {u"FullCheck.OnProgress", u"30"}};
+    std::vector<PageEvent> checkEnded = checking;
+    checkEnded.insert(checkEnded.end(), {Click(u"gamePlay"), Click(u"stepYes")});
+    const std::vector<PageEvent> downloaded = {asking,
+                                               {u"Patching.OnAnswer", u"false", u"1.0.2"},
+                                               {u"Patching.OnDownloadStart"},
+                                               {u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0",
+                                                u"0", u"0"},
+                                               {u"Patching.OnDownloadComplete"},
+                                               Click(u"patchInstall")};
+    std::vector<PageState> states;
+    for (const char16_t* locale : {u"ru", u"en"}) {
+        const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
+        states.push_back({"step-question-repair" + suffix, locale, damaged, u"click:fastCheckRun",
+                          u"#stepConfirm #stepConfirmText[data-text='steps.stops.repair'] #stepYes #stepNo", 0, "",
+                          {request, downloading}, 40});
+        states.push_back({"step-repair-stopped" + suffix, locale, damaged, u"",
+                          u"#repair.warning #repairStatus[data-text='repair.stopped'] #repairRun:enabled "
+                          u"#fullCheckRun:enabled !#stepConfirm",
+                          40, "", {request, stopping}});
+        states.push_back({"step-question-check" + suffix, locale, checking, u"click:gamePlay",
+                          u"#stepConfirm #stepConfirmText[data-text='steps.stops.check'] #stepYes #stepNo", 0, "", {},
+                          70});
+        states.push_back({"step-check-stopped" + suffix, locale, checkEnded, u"",
+                          u"#fullCheck.warning #fullCheckResult[data-text='fullcheck.stopped'] #fullCheckRun:enabled",
+                          0, "",
+                          {{70, u"stop", {{u"Game.OnEpayCheck", u"0"}}},
+                           {700, u"", {{u"Game.OnPreRun"}, {u"Game.OnRun"}}}}});
+        states.push_back({"step-install-waits" + suffix, locale, downloaded, u"",
+                          u"#patching.warning #patchingStatus[data-text='patching.waitgame'] #patchInstall:disabled",
+                          0, "", {{3000, u"", {{u"Patching.OnWaitForGame"}}}}});
+        Reply moving{6000, u"", {{u"Repair.OnWaitForGame"}}};
+        Reply complete = downloading;
+        complete.events.push_back({u"Repair.OnDownloadComplete"});
+        states.push_back({"step-repair-waits" + suffix, locale, damaged, u"",
+                          u"#repair.warning #repairStatus[data-text='repair.waitgame'] !#download", 0, "",
+                          {request, complete, moving}});
     }
     return states;
 }
@@ -606,4 +661,8 @@ TEST(PageLayoutLeftovers, WhatEarlierRunsLeftFitsTheWindowInBothLanguages) { Exp
 
 TEST(PageLayoutPlay, PlayAsksDuringAnUpdateAndThePanelsTellWhatIsKnownInBothLanguages) {
     ExpectEveryStateFits(PlayStates());
+}
+
+TEST(PageLayoutSteps, TheQuestionTheStoppedPanelsAndTheWaitsForTheGameFitInBothLanguages) {
+    ExpectEveryStateFits(StepStates());
 }

@@ -103,7 +103,11 @@ TEST_F(FullCheckTest, AValidGameReportsProgressToHundredThenSuccess) {
     RefPtr<FullCheckFunctor> check = Create();
     ASSERT_TRUE(check);
     ASSERT_TRUE(check->Run());
+    // Work in progress, which a command that replaces the step would end, until the
+    // outcome is told.
+    EXPECT_TRUE(check->Working());
     ASSERT_TRUE(TickUntilReported());
+    EXPECT_FALSE(check->Working());
 
     EXPECT_EQ(window.events.front(), EventRecord{u"FullCheck.OnStart"});
     ASSERT_FALSE(ProgressValues().empty());

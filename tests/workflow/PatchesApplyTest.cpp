@@ -2,7 +2,8 @@
 // replaces the one in bin, the plan goes to the patches folder, the window ends with
 // the plan's path, and the launcher's start of the applier runs it from bin with it.
 // Every way of failing leaves the old applier whole, writes no plan and keeps the
-// window open.
+// window open. While a game the launcher started runs, nothing of that happens until it
+// has ended: the applier would rewrite the running game's files.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 #include "support/FileBytes.h"
 #include "support/GameTree.h"
 #include "support/LinkBait.h"
+#include "support/ManualTimerHost.h"
+#include "game/RunningGame.h"
 #include "workflow/patches/PatchesApplyFunctor.h"
 
 namespace {
@@ -52,16 +55,19 @@ public:
         plan->applierPath = W("../Patches/a/VaraRurezod.exe");
     }
 
+    // The step holds its functor, as the update road's container does.
     bool Run() {
         RefPtr<PatchesApplyView> view(new PatchesApplyView(&window));
-        RefPtr<PatchesApplyFunctor> functor = PatchesApplyFunctor::Create(view.Get(), params.Get(), plan.Get());
+        functor = PatchesApplyFunctor::Create(view.Get(), params.Get(), plan.Get());
         return functor && functor->Run();
     }
 
     GameTree tree;
-    RecordingWindow window;
+    ManualTimerHost timers;
+    RecordingWindow window{&timers};
     RefPtr<AppParams> params;
     RefPtr<CumulativePatch> plan;
+    RefPtr<PatchesApplyFunctor> functor;
 };
 
 TEST_F(PatchesApplyTest, TheApplierStartsFromBinWithThePlanOnceTheWindowHasClosed) {
@@ -86,6 +92,28 @@ TEST_F(PatchesApplyTest, TheApplierStartsFromBinWithThePlanOnceTheWindowHasClose
     EXPECT_EQ(record, fs::canonical(tree / "bin").string() +
                           "\n./VaraRurezod.exe\n../Patches/patching.cmd\n-authkey\nKEY 1\n");
     EXPECT_EQ(ReadWholeFile(tree / "Personal/plan-copy"), planBytes);
+}
+
+// Two games of this launcher run (Play starts another beside the first): the page hears
+// that the install waits, and the hand-over comes on the first tick after the last of
+// them, the earlier one too, has ended.
+TEST_F(PatchesApplyTest, TheHandOverWaitsUntilEveryGameTheLauncherStartedHasEnded) {
+    RunningGame earlier;
+    RunningGame last;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"Patching.OnWaitForGame"});
+    last.End();
+    timers.Advance(2000);
+    EXPECT_TRUE(window.followUps.empty());
+    EXPECT_EQ(ReadWholeFile(tree / "bin/VaraRurezod.exe"), "old applier");
+    EXPECT_FALSE(fs::exists(tree / "Patches/patching.cmd"));
+
+    earlier.End();
+    timers.Advance(500);
+    EXPECT_EQ(window.followUps, std::vector<std::u16string>{u"../Patches/patching.cmd"});
+    EXPECT_EQ(ReadWholeFile(tree / "bin/VaraRurezod.exe"), kRecordingApplier);
+    EXPECT_TRUE(fs::exists(tree / "Patches/patching.cmd"));
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"Patching.OnWaitForGame"});
 }
 
 TEST_F(PatchesApplyTest, NothingChangesWhenTheApplierOrThePlanCannotBePutInPlace) {

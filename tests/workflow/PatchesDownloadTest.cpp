@@ -86,9 +86,13 @@ TEST_F(PatchesDownload, AChainArrivesWithLiveProgressAndBecomesOnePlanWithTheLas
     swarm.Seed().LimitUploads(512 * 1024);  // a few seconds from the seed alone: many reports
     RefPtr<PatchesDownloadFunctor> step = MakeStep(0, false);
     ASSERT_TRUE(step);
+    EXPECT_FALSE(step->Working());
     ASSERT_TRUE(step->Run());
     EXPECT_FALSE(step->Run());
+    // Work in progress, which a command that replaces the step would end, until it is complete.
+    EXPECT_TRUE(step->Working());
     ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Patching.OnDownloadComplete") > 0; }));
+    EXPECT_FALSE(step->Working());
     TickUntil(timers, [] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(Count(u"Patching.OnDownloadComplete"), 1);
     EXPECT_EQ(Count(u"Patching.OnTorrentError"), 0);
@@ -247,6 +251,7 @@ TEST_F(PatchesDownload, AnEnginePauseWithoutRoomReportsTheDiskOnEveryTick) {
     step->Engine()->TorrentAt(0)->Pause(true);
     ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Launcher.OnDiskSpaceError") >= 3; }));
     EXPECT_EQ(Count(u"Patching.OnDownloadComplete"), 0);
+    EXPECT_FALSE(step->Working());
 }
 
 // The applier puts a patch's version file in place once the patch is applied: a file
@@ -277,6 +282,8 @@ TEST_F(PatchesDownload, AVersionFileNotOfThePatchsVersionIsATorrentErrorAndMakes
         ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Patching.OnTorrentError") > 0; }));
         EXPECT_EQ(Count(u"Patching.OnDownloadComplete"), 0);
         EXPECT_FALSE(step->GetResult());
+        // Told as failed: nothing left that a new step would end.
+        EXPECT_FALSE(step->Working());
     }
 }
 

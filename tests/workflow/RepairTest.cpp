@@ -14,6 +14,7 @@
 #include "support/ManualTimerHost.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
+#include "game/RunningGame.h"
 #include "workflow/PageCommands.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/repair/RepairFunctor.h"
@@ -96,6 +97,23 @@ TEST_F(RepairTest, TwoFilesArePlacedAndTheFinalListShowsThemRepaired) {
 }
 
 // The repair torrent is not signed: a server can hand other bytes of the right size.
+// The files are not moved under a game of this launcher that runs: the page hears that
+// the repair waits, and the moves start once the game has ended.
+TEST_F(RepairTest, TheMovesWaitForTheGameToEnd) {
+    tree.WriteFile("game/data/b.pak", "damaged");
+    const RefPtr<RipPatch> job = Job({{"data/b.pak", std::string(5000, 'b')}});
+    RunningGame game;
+    const RefPtr<RepairState> step = Start(job.Get());
+    timers.Advance(10 * RepairFunctor::kTickMs);
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"Repair.OnWaitForGame"});
+    EXPECT_EQ(tree.ReadFile("game/data/b.pak"), "damaged");
+
+    game.End();
+    ASSERT_TRUE(TickUntil(u"Repair.OnSuccess"));
+    EXPECT_EQ(window.events[1][0], u"Repair.OnApply");
+    EXPECT_EQ(tree.ReadFile("game/data/b.pak"), std::string(5000, 'b'));
+}
+
 TEST_F(RepairTest, ADownloadThatIsNotTheListedFileStaysOutAndThePageSeesItUnrepaired) {
     tree.WriteFile("game/data/b.pak", "the game's own");
     const RefPtr<RipPatch> job = Job({{"bin/a.dll", "code"}, {"data/b.pak", std::string(5000, 'b')}});

@@ -149,7 +149,10 @@ TEST_F(RipDownloadTest, OnlyTheDamagedFilesArriveAndTheRepairPutsThemInPlace) {
     EXPECT_FALSE(download->Run(nullptr));
     EXPECT_TRUE(name.View().ends_with(u"/patches/rip.torrent")) << String(name).Std();
     EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"Repair.OnDownloadStart"});
+    // Work in progress, which a command that replaces the step would end, until it is complete.
+    EXPECT_TRUE(download->Working());
     ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Repair.OnDownloadComplete") >= 2; }));
+    EXPECT_FALSE(download->Working());
     const RefPtr<RipPatch> job = download->GetResult();
     ASSERT_TRUE(job);
     EXPECT_EQ(String(job->Folder()).Std(), game / "Patches/Rip/");

@@ -71,8 +71,6 @@ Texts.define("en", {
     "game.ask.title": "Play without the update?",
     "game.ask.downloading": "The game's update is still downloading. If you play now, the download stops; it goes on from where it stopped the next time the launcher starts.",
     "game.ask.downloaded": "The game's update is downloaded but not installed. If you play now, the game starts at its installed version, and the update waits for Install.",
-    "game.ask.yes": "Play now",
-    "game.ask.no": "Cancel",
     "game.error.-2": "The game could not be started: its program is missing or cannot be run. Check the game files.",
     "game.error.-1": "The game crashed while it was starting. Check the game files and try again.",
     "game.error": "The game could not start (error %s). Check the game files and try again.",

@@ -132,6 +132,8 @@ public:
 
     int GetPhase() const { return phase_; }
     bool Started() const { return timer_ != nullptr; }
+    // Started, and neither complete nor stopped by a file error.
+    bool Working() const { return Started() && phase_ != Complete && !fileError_; }
     const WideString& Folder() const { return options_.folder; }
     std::size_t TorrentCount() const { return torrents_.Size(); }
     ITorrent* TorrentAt(std::size_t index) const { return torrents_[index].torrent.Get(); }

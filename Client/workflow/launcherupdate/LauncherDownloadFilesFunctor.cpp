@@ -49,12 +49,22 @@ void LauncherDownloadFilesFunctor::OnPeersInfo(const Vector<TorrentPeerInfo>& pe
 }
 
 void LauncherDownloadFilesFunctor::OnPeersLost() { DownloaderEvents::OnPeersLost(view_->Window()); }
-void LauncherDownloadFilesFunctor::OnTorrentError() { view_->OnTorrentError(); }
-void LauncherDownloadFilesFunctor::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(view_->Window()); }
+void LauncherDownloadFilesFunctor::OnTorrentError() {
+    failed_ = true;
+    view_->OnTorrentError();
+}
+
+void LauncherDownloadFilesFunctor::OnDiskSpaceError() {
+    failed_ = true;
+    DownloaderEvents::OnDiskSpaceError(view_->Window());
+}
 
 void LauncherDownloadFilesFunctor::OnComplete() {
     finished_ = true;
     view_->OnFinishFilesDownload();
 }
 
-void LauncherDownloadFilesFunctor::OnCompleteTimeout() { view_->OnDownloadCompleteTimeout(); }
+void LauncherDownloadFilesFunctor::OnCompleteTimeout() {
+    failed_ = true;
+    view_->OnDownloadCompleteTimeout();
+}

@@ -21,6 +21,8 @@ public:
     WideString GetResult() const { return torrentPath_; }
     // Every file of the new launcher is on disk.
     bool Finished() const { return finished_; }
+    // Started, not finished and not failed.
+    bool Working() const { return engine_ && engine_->Working() && !finished_ && !failed_; }
 
 private:
     LauncherDownloadFilesFunctor(LauncherDownloadView* view, const WideString& torrentPath)
@@ -42,6 +44,8 @@ private:
     WideString torrentPath_;
     RefPtr<DownloadEngine> engine_;
     bool finished_ = false;
+    // The page was told that the download cannot go on.
+    bool failed_ = false;
 };
 
 class LauncherDownloadFilesState final : public IState {
@@ -50,6 +54,7 @@ public:
 
     bool OnCommand(int, const WideString&) override { return false; }
     int GetId() const override { return StateId::LauncherDownloadFiles; }
+    StepWork Work() const override { return functor_->Working() ? StepWork::LauncherDownload : StepWork::None; }
     LauncherDownloadFilesFunctor* Functor() const { return functor_.Get(); }
 
 private:

@@ -41,6 +41,10 @@ bool LauncherDownloadState::OnCommand(int code, const WideString& argument) {
     }
 }
 
+bool LauncherDownloadState::StartsStep(int code) const {
+    return code == PageCommand::NewLauncher || code == PageCommand::DownloadLauncher;
+}
+
 bool LauncherDownloadState::StartTorrentFetch() {
     EndDownload();
     RefPtr<LauncherDownloadTorrentFunctor> functor =

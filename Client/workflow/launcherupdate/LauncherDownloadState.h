@@ -38,6 +38,9 @@ public:
     // and with mode 1 or 2.
     void RunDownloadedLauncher(const WideString& argument);
 
+protected:
+    bool StartsStep(int code) const override;
+
 private:
     ~LauncherDownloadState() override;
 

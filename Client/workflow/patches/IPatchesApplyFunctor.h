@@ -7,6 +7,8 @@ public:
     // Puts the applier and the plan in place and closes the window; false when either
     // could not be put in place (the window then stays open).
     virtual bool Run() = 0;
+    // The hand-over waits for the game to end.
+    virtual bool Working() const { return false; }
 
 protected:
     ~IPatchesApplyFunctor() override = default;

@@ -30,6 +30,20 @@ WideString PatchesApplyFunctor::ApplierDestination() const {
 bool PatchesApplyFunctor::WritePlan(const MultiPatch& plan) const { return WritePatchPlan(plan, PlanPath()); }
 
 bool PatchesApplyFunctor::Run() {
+    switch (wait_.Start(this, view_->CreateTimer(), [this] { HandOver(); })) {
+    case GameEndWait::NoGame:
+        return HandOver();
+    case GameEndWait::Waiting:
+        view_->OnWaitForGame();
+        return true;
+    case GameEndWait::NoTimer:
+        break;
+    }
+    view_->OnFailed();
+    return false;
+}
+
+bool PatchesApplyFunctor::HandOver() {
     // The applier first: a plan without its applier would be handed to an old one.
     if (!CopyApplier(plan_->applierPath, ApplierDestination()) || !WritePlan(*plan_)) {
         view_->OnFailed();

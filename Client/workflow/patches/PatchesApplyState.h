@@ -9,6 +9,7 @@ public:
     explicit PatchesApplyState(IPatchesApplyFunctor* functor) : functor_(functor) {}
 
     bool OnCommand(int, const WideString&) override { return false; }
+    StepWork Work() const override { return functor_->Working() ? StepWork::Install : StepWork::None; }
 
 private:
     ~PatchesApplyState() override = default;

@@ -1,18 +1,22 @@
 #pragma once
 // The patch apply's window side: it ends the window with the plan's path, which the
-// launcher hands to the applier once the window has closed.
+// launcher hands to the applier once the window has closed, and tells the page while
+// the hand-over waits for the game to end.
 #include "workflow/IView.h"
 
 class PatchesApplyView final : public IView {
 public:
     explicit PatchesApplyView(IMainWindow* window) : IView(window) {}
 
-    // The step does its work at once: no timer.
-    RefPtr<ITimer> CreateTimer() override { return nullptr; }
+    // The wait for the game's end.
+    RefPtr<ITimer> CreateTimer() override;
     void Finish(const WideString& planPath);
     // "Patching.OnApplyFailed": the applier or the plan could not be put in place, so
     // the window stays open and the player is told.
     void OnFailed();
+    // "Patching.OnWaitForGame": a game this launcher started runs; the hand-over comes
+    // once it has ended.
+    void OnWaitForGame();
 
 private:
     ~PatchesApplyView() override = default;

@@ -100,7 +100,7 @@ bool PatchesDownloadFunctor::OnAllFinished() {
     for (std::size_t i = 0; i < engine_->TorrentCount(); ++i) {
         plan->items[i].version = i < patches_->items.Size() ? patches_->items[i]->patchedTo : WideString();
         if (!FillPatchItem(*engine_->TorrentAt(i), plan->items[i], *plan)) {
-            view_->OnTorrentError();
+            OnTorrentError();
             return false;
         }
     }

@@ -68,6 +68,21 @@ bool VersionUpdateState::OnCommand(int code, const WideString& argument) {
     }
 }
 
+bool VersionUpdateState::StartsStep(int code) const {
+    using namespace PageCommand;
+    switch (code) {
+    case VersionUpdate:
+    case CheckAttributesRun:
+    case PatchesRequest:
+    case PatchesDownload:
+    case PatchesApply:
+    case PatchesApplyManually:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <class State, class Factory>
 bool VersionUpdateState::StartStep(const Factory& factory) {
     SetStep(nullptr);

@@ -46,6 +46,9 @@ public:
 
     bool OnCommand(int code, const WideString& argument) override;
 
+protected:
+    bool StartsStep(int code) const override;
+
 private:
     ~VersionUpdateState() override = default;
 

@@ -20,6 +20,8 @@ public:
 
     bool Run() override;
     RefPtr<Rip> GetResult() override;
+    // Until the tick that tells the outcome.
+    bool Working() const override { return timer_ != nullptr; }
 
 private:
     enum class Result { Running, AllValid, Damaged };

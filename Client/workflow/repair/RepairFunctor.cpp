@@ -55,9 +55,22 @@ int RepairFunctor::PageCode(int workerCode) {
 }
 
 bool RepairFunctor::Run() {
-    if (worker_ || timer_) return false;
+    if (worker_ || timer_ || wait_.IsWaiting()) return false;
     RefPtr<ITimer> timer = view_->CreateTimer();
     if (!timer) return false;
+    switch (wait_.Start(this, timer, [this, timer] { StartMoves(timer); })) {
+    case GameEndWait::NoGame:
+        return StartMoves(timer);
+    case GameEndWait::Waiting:
+        view_->OnWaitForGame();
+        return true;
+    case GameEndWait::NoTimer:
+        break;
+    }
+    return false;
+}
+
+bool RepairFunctor::StartMoves(const RefPtr<ITimer>& timer) {
     worker_ = new RepairThread(this, job_.Get(), free_);
     const bool started = worker_->Start();
     if (!started) {

@@ -4,12 +4,14 @@
 // events on the UI thread. The worker's question about a locked file waits, on the
 // worker's thread, for the page's 800 or 8000; the question is answered "give up" once
 // the functor is going, even when it is asked after that, so that the worker always ends.
+// While a game this launcher started runs, the moves wait for its end.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 #include "engine/checks/RepairThread.h"
 #include "shell/AppParams.h"
+#include "workflow/game/GameEndWait.h"
 #include "workflow/repair/IRepairFunctor.h"
 #include "workflow/repair/RepairView.h"
 
@@ -25,6 +27,8 @@ public:
     bool Run() override;
     void Abort() override { Answer(false); }
     void Retry() override { Answer(true); }
+    // From the wait for the game to the last report.
+    bool Working() const override { return timer_ || wait_.IsWaiting(); }
 
     // The page's code of a failure from the worker's code.
     static int PageCode(int workerCode);
@@ -42,6 +46,8 @@ private:
     void SetFailed(int code) override;
     bool AskLockedFile(const WideString& source, const WideString& target) override;
 
+    // The worker and its report ticks on timer.
+    bool StartMoves(const RefPtr<ITimer>& timer);
     void Answer(bool retry);
     bool OnTick(std::int64_t elapsed);
 
@@ -51,6 +57,7 @@ private:
     DiskSpaceChecker::FreeBytes free_;
     RefPtr<ITimer> timer_;
     RefPtr<RepairThread> worker_;
+    GameEndWait wait_;
 
     std::mutex lock_;  // guards everything below
     std::condition_variable answered_;

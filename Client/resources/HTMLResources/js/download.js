@@ -115,15 +115,16 @@ var Download = (function () {
     function launcherKind() { return LauncherUpdate.mode() === "2" ? "reinstall" : "launcher"; }
 
     // The step that ran the download in view was replaced: what arrived stays shown, but
-    // no byte flows and no source is connected any more.
-    function stop() {
+    // no byte flows and no source is connected any more. key: the state's words, when the
+    // download does not go on from what arrived.
+    function stop(key) {
         if (!current || stateLook === "done" || stateLook === "failed") return;
         if (lastProgress) {
             lastProgress.down = 0;
             lastProgress.up = 0;
         }
         lastPeers = [];
-        showState("download.stopped", "lost");
+        showState(key || "download.stopped", "lost");
         render();
     }
 

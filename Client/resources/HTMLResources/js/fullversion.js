@@ -7,7 +7,9 @@
 // patches first is updated first. The player
 // can give up meanwhile (10002), which restores the demo when the launcher closes.
 // The preferences tell whether the full version downloads in the background
-// ("App.SetDownloadFullState"); while it downloads, the panel says so.
+// ("App.SetDownloadFullState"); while it downloads, the panel says so. A command that
+// puts another step in the game step's place ends the fetch: it asks first (steps.js),
+// the panel says that it stopped, and Try again makes a game step and fetches anew.
 (function () {
     var demoState = "0";
     // What the update road answered: "" not yet, "current", or "behind" (patches to apply).
@@ -17,6 +19,8 @@
     var roadStarted = false;
     var requested = false;
     var background = false;
+    // Another step took the place of the game step that fetched.
+    var stepGone = false;
 
     function element(id) { return document.getElementById(id); }
 
@@ -84,11 +88,37 @@
         App.send(4001);
     }
 
+    function fetching() { return requested && during(["request", "download", "install"]); }
+
+    function stopped() {
+        if (!fetching()) return;
+        requested = false;
+        stepGone = true;
+        if (Download.kind() === "full") Download.stop();
+        enter("request-failed", "full.stopped");
+    }
+
+    function retry() {
+        Steps.run("full", function (agreed) {
+            if (!stepGone) {
+                request();
+                return;
+            }
+            // The new game step's Game.OnEpayCheck starts the fetch.
+            enter("request", "full.requesting");
+            App.send(70, agreed);
+        });
+    }
+
+    Steps.own("full", { running: fetching, stopped: stopped });
+    MainStep.replaced(stopped);
+    Layout.tones({ "full.stopped": "warning" });
+
     document.addEventListener("DOMContentLoaded", function () {
         element("fullVersionGet").addEventListener("click", function () { App.send(10000); });
         element("fullVersionYes").addEventListener("click", function () { App.send(10001); });
         element("fullVersionNo").addEventListener("click", function () { enter("offer", "full.offer"); });
-        element("fullVersionRetry").addEventListener("click", request);
+        element("fullVersionRetry").addEventListener("click", retry);
         element("fullVersionCancel").addEventListener("click", function () { App.send(10002); });
         element("fullVersionExit").addEventListener("click", function () { App.send(1002); });
     });
@@ -124,6 +154,7 @@
         // The game step of this run exists: the fetch starts on it, once.
         OnEpayCheck: function () {
             if (demoState !== "2" || requested) return;
+            stepGone = false;
             requested = true;
             request();
         },

@@ -9,8 +9,9 @@
 //
 // The side step tells its news with the update road's "Patching." events: from
 // "Global.OnFutureUpdateState" on they come to this script as "FuturePatch." until the
-// side step is over. A main-flow step that replaces the game step ends it too; the
-// next game start goes on from what is on the disk.
+// side step is over. A main-flow step that replaces the game step ends it too (a command
+// that does so asks first, steps.js); the next game start goes on from what is on the
+// disk.
 (function () {
     var offered = false;
     // "", "offered", "asking", "downloading", "done", "none", "failed", "interrupted".
@@ -121,6 +122,7 @@
         OnEpayCheck: interrupted
     });
     MainStep.replaced(interrupted);
+    Steps.own("future", { running: running, stopped: interrupted });
 
     // The texts are filled in anew for another language: the version goes back in.
     App.module("Locale", {

@@ -14,10 +14,15 @@
 //
 // The install needs the road's own step, which holds the downloaded patches: once
 // another step has replaced it, Install runs the road again (the patches on the disk
-// are checked, not fetched again) and installs when the download is complete. A step
-// that replaces the road's while it downloads ends that download: the panel then says
-// that it stopped and goes on from where it stopped at the next start, or with Try
-// again. Play asks first while the road holds its update (UpdateRoad.holdsUpdate).
+// are checked, not fetched again) and installs when the download is complete. While a
+// game the launcher started runs, the install waits for its end and says so.
+//
+// A step that replaces the road's ends what runs on it: a step of the road, the
+// download, an install that waits for the game. Commands that would end the download
+// or the install ask first (the rule of steps.js; the road's short steps before the
+// download are asked for anew at no cost); once it is ended, the panel says that it
+// stopped, and Try again runs it anew (the download goes on from where it stopped,
+// also at the next start). Play asks also while the road's update waits for Install.
 //
 // The road's first step looks at what earlier runs left: while the patcher still works
 // on the game it says so and waits for its end; an installation that the patcher did
@@ -50,6 +55,10 @@ var UpdateRoad = (function () {
     var downloading = false;
     var downloaded = false;
     var installWhenDownloaded = false;
+    // The road's step that runs (its index), -1 for none.
+    var stepRunning = -1;
+    // The install was handed over and waits for the game to end.
+    var waitingForGame = false;
 
     function element(id) { return document.getElementById(id); }
 
@@ -103,7 +112,9 @@ var UpdateRoad = (function () {
         actions.appendChild(Reinstall.button("roadReinstall"));
         panel.appendChild(actions);
         // The manual patch is a tool: among the update tools when the page has them.
-        var manual = button("patchManual", "patching.manual", function () { App.send(3001); });
+        var manual = button("patchManual", "patching.manual", function () {
+            Steps.run("manual", function (agreed) { App.send(3001, agreed); });
+        });
         var tools = element("toolsUpdate");
         if (tools) {
             manual.className = "tool";
@@ -130,15 +141,17 @@ var UpdateRoad = (function () {
         noAnswer = 0;
     }
 
-    function runStep(index) {
+    // agreed: the player's yes to ending the work in progress, when asked.
+    function runStep(index, agreed) {
         clearGuard();
         setStep(index, "running", "road.running");
+        stepRunning = index;
         noAnswer = window.setTimeout(function () { fail(index, "road.noanswer"); }, kNoAnswerMs);
         if (index === 0) {
             roadHoldsMain = true;
             gameStepHeld = false;
         }
-        App.send(steps[index].command);
+        App.send(steps[index].command, agreed);
     }
 
     // The road has answered: a game step that the road replaced comes back.
@@ -156,11 +169,13 @@ var UpdateRoad = (function () {
 
     function done(index, key) {
         clearGuard();
+        stepRunning = -1;
         setStep(index, "done", key);
     }
 
     function fail(index, key, detail) {
         clearGuard();
+        stepRunning = -1;
         installWhenDownloaded = false;
         setStep(index, "failed", key, detail);
         failedStep = index;
@@ -183,7 +198,7 @@ var UpdateRoad = (function () {
         notice.querySelector(".path").textContent = unfinished.log;
     }
 
-    function startRoad() {
+    function startRoad(agreed) {
         unfinished = null;
         showNotice();
         element("patching").hidden = false;
@@ -195,43 +210,69 @@ var UpdateRoad = (function () {
         downloading = false;
         downloaded = false;
         installWhenDownloaded = false;
+        waitingForGame = false;
         for (var i = 0; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
-        runStep(0);
+        runStep(0, agreed);
     }
 
     function retry() {
-        if (roadHoldsMain && failedStep > 0) {
-            element("roadRetry").hidden = true;
-            element("roadReinstall").hidden = true;
-            for (var i = failedStep; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
-            runStep(failedStep);
-            return;
-        }
-        restartRoad();
+        Steps.run("update", function (agreed) {
+            if (roadHoldsMain && failedStep > 0) {
+                element("roadRetry").hidden = true;
+                element("roadReinstall").hidden = true;
+                for (var i = failedStep; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
+                runStep(failedStep, agreed);
+                return;
+            }
+            restartRoad(agreed);
+        });
     }
 
-    function restartRoad() {
+    function restartRoad(agreed) {
         gameStepToRestore = gameStepToRestore || gameStepHeld;
-        startRoad();
+        startRoad(agreed);
     }
 
-    // Another main step replaces the road's own, and ends a download that runs on it.
+    // Another main step replaces the road's own, and ends what runs on it: a step of the
+    // road, the download, or the install that waits for the game.
     function mainStepReplaced() {
-        var stopped = roadHoldsMain && downloading;
+        var held = roadHoldsMain;
         roadHoldsMain = false;
-        if (!stopped) return;
-        downloading = false;
-        setStep(2, "failed", "road.request.stopped");
-        showStatus("patching.stopped");
-        failedStep = 2;
-        element("roadRetry").hidden = false;
-        Download.stop();
+        // A patch from a folder waits on a road's step that the page did not start.
+        if (waitingForGame) {
+            waitingForGame = false;
+            showStatus("patching.install.stopped");
+            element("patchInstall").disabled = false;
+        }
+        if (!held) return;
+        if (stepRunning >= 0) {
+            var index = stepRunning;
+            clearGuard();
+            stepRunning = -1;
+            finish();
+            // The game step it was to make again would take the new step's place.
+            gameStepToRestore = false;
+            setStep(index, "failed", "road.stopped");
+            showStatus("patching.checkstopped");
+            failedStep = index;
+            element("roadRetry").hidden = false;
+        }
+        if (downloading) {
+            downloading = false;
+            setStep(2, "failed", "road.request.stopped");
+            showStatus("patching.stopped");
+            failedStep = 2;
+            element("roadRetry").hidden = false;
+            Download.stop();
+        }
     }
 
     function install() {
         if (!roadHoldsMain) {
-            restartRoad();
-            installWhenDownloaded = true;
+            Steps.run("install", function (agreed) {
+                restartRoad(agreed);
+                installWhenDownloaded = true;
+            });
             return;
         }
         var installButton = element("patchInstall");
@@ -275,9 +316,20 @@ var UpdateRoad = (function () {
         }
     });
     MainStep.replaced(function (by) { if (by !== "road") mainStepReplaced(); });
+    Steps.own("update", { running: function () { return roadHoldsMain && downloading; }, stopped: mainStepReplaced });
+    Steps.own("install", { running: function () { return waitingForGame; }, stopped: mainStepReplaced });
+    // Nothing is lost when another step takes the road's place once the update is
+    // downloaded (Install runs the road again), but the game would start without it.
+    Steps.own("installable", {
+        only: ["play"],
+        running: function () { return roadHoldsMain && downloaded; },
+        stopped: mainStepReplaced
+    });
 
-    App.onReady(startRoad);
-    Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning" });
+    App.onReady(function () { startRoad(); });
+    Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning",
+                   "road.stopped": "warning", "patching.checkstopped": "warning", "patching.waitgame": "warning",
+                   "patching.install.stopped": "warning" });
 
     Layout.tones({ "road.initial.inprogress": "busy", "road.initial.reinstalled": "ok",
                    "road.initial.reinstallunfinished": "warning", "road.initial.stopped": "warning" });
@@ -397,13 +449,19 @@ var UpdateRoad = (function () {
         },
         // The launcher stays open: the applier or the plan could not be put in place.
         OnApplyFailed: function () {
+            waitingForGame = false;
             element("patchInstall").disabled = false;
             showStatus("patching.applyfailed");
+        },
+        // A game the launcher started runs: the hand-over comes once it has ended.
+        OnWaitForGame: function () {
+            waitingForGame = true;
+            element("patchInstall").disabled = true;
+            showStatus("patching.waitgame");
         }
     });
     // The repair and other panels: whether the update waits to be installed, its install,
-    // and the road run again to fetch it. Whether the road's own step holds an update
-    // that is downloading or waits for Install, which a new main step would end.
-    return { downloaded: function () { return downloaded; }, install: install, update: restartRoad,
-             holdsUpdate: function () { return roadHoldsMain && (downloading || downloaded); } };
+    // and the road run again to fetch it.
+    return { downloaded: function () { return downloaded; }, install: install,
+             update: function () { Steps.run("update", restartRoad); } };
 })();
