@@ -9,6 +9,7 @@
 #include "platform/ipc/RuntimePath.h"
 #include "platform/process/ChildReaper.h"
 #include "platform/process/ProcessSpawn.h"
+#include "platform/process/ProgramsUser.h"
 
 namespace VTInterCom {
 
@@ -152,7 +153,10 @@ bool CInterComClient::OpenPipe(const std::string& path) {
 void CInterComClient::StartHub() {
     if (hubPath_.empty()) return;
     // The path is the program's argv[0] as it stands: blanks in it need no quoting.
-    ProcessHandle hub = SpawnChild({hubPath_, {hubPath_}, std::string()});
+    SpawnRequest request{hubPath_, {hubPath_}, std::string()};
+    // The hub is the player's, whoever runs the launcher.
+    if (!ForThePlayer(request)) return;
+    ProcessHandle hub = SpawnChild(request);
     if (hub.IsValid()) startedHubs_.push_back(std::move(hub));
 }
 

@@ -9,12 +9,25 @@
 
 #include "platform/process/ProcessHandle.h"
 
+// Another user for a child: the ids and supplementary groups it runs with.
+struct SpawnUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+};
+
 struct SpawnRequest {
     std::string program;            // path of the executable; relative paths resolve in workingDir
     std::vector<std::string> argv;  // argv[0] included; empty means {program}
     std::string workingDir;         // "" keeps the caller's current folder
     // "NAME=value" entries, the child's whole environment; none hands on ours.
     std::optional<std::vector<std::string>> environment = std::nullopt;
+    // Runs the child as that user (root only). Its groups, group and user are all set
+    // before the program runs, or it does not run at all: never as ourselves.
+    std::optional<SpawnUser> user = std::nullopt;
+    // Descriptors the child gets as its standard input and output; -1 hands on ours.
+    int standardInput = -1;
+    int standardOutput = -1;
 };
 
 // The child's process id, or -1 when it could not be started (errno set).

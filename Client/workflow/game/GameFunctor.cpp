@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/ipc/SharedStatusWord.h"
+#include "platform/process/ProgramsUser.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/Settings.h"
@@ -103,7 +104,9 @@ int GameFunctor::StartGame(const WideString& login, const WideString& password, 
         input.vantry =
             GameLaunch::VantryDigit(Settings::fakeVantry.GetBool(), linked, linked && GameLaunch::LauncherStartedByHub());
     }
-    const SpawnRequest request = GameLaunch::BuildRequest(input);
+    SpawnRequest request = GameLaunch::BuildRequest(input);
+    // The game is the player's, whoever runs the launcher.
+    if (!ForThePlayer(request)) return kNotStarted;
     if (options_.monitoredStart) return StartMonitored(request);
 
     ProcessHandle game = SpawnChild(request);
