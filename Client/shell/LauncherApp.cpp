@@ -82,9 +82,13 @@ int LauncherApp::Run(int argc, const char* const* argv) {
     if (std::unique_ptr<NamedMutex> instance = TakeSingleInstance()) {
         LoadResourceData(ResourceId::UiArchive, UiArchive());
         steps_.RegisterVfsProtocol(WideString(u"Resources/"), WideString(u"LauncherResources.pak"), UiArchive());
-        if (CheckEnvironment(*params) && RemoveStalePatchScript(*params)) {
-            // The key travels as arguments of its own (see BuildApplierStart).
-            RunVaraRurezod(RunMainWindow(*params));
+        if (CheckEnvironment(*params)) {
+            if (NeedsElevation()) {
+                RunElevated(*params);
+            } else if (RemoveStalePatchScript(*params)) {
+                // The key travels as arguments of its own (see BuildApplierStart).
+                RunVaraRurezod(RunMainWindow(*params));
+            }
         }
         steps_.UnregisterVfsProtocol();
     }
@@ -101,11 +105,12 @@ WideString LauncherApp::RunMainWindow(AppParams& params) {
 }
 
 void LauncherApp::RunVaraRurezod(const WideString& followUp) {
-    StartDetached(BuildApplierStart(followUp, AuthKey()));
+    StartSuccessor(BuildApplierStart(followUp, AuthKey()));
 }
 
-bool LauncherApp::RelaunchElevated(bool rip) {
-    if (StartDetached(BuildElevatedStart(processes_.OwnExecutablePath(), rip))) return true;
+void LauncherApp::RunElevated(AppParams& params) {
+    if (steps_.RunElevatedWindow(params, MainPageAddress(), LoadResString(StringId::MainWindowPositionKey),
+                                 processes_.OwnExecutablePath()))
+        return;
     ShowResourceMessage(StringId::NeedsAdministrator, MessageStyle::IconError);
-    return false;
 }

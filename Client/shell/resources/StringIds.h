@@ -46,6 +46,16 @@ constexpr int GameName = 172;
 // A launcher running as root refuses a tree that another user can change, or that it cannot check.
 constexpr int RootRefusesTree = 177;
 constexpr int RootCannotCheckTree = 178;
+// A game folder the launcher cannot write, and no elevation would help.
+constexpr int FolderOnReadOnlySystem = 380;
+constexpr int FolderNotWritable = 381;
+// The player's window when no elevated instance could run, with its two answers.
+constexpr int ElevationPkexecMissing = 382;
+constexpr int ElevationCancelled = 383;
+constexpr int ElevationRefused = 384;
+constexpr int ElevationEndedUnexpectedly = 385;
+constexpr int ButtonTryAgain = 386;
+constexpr int ButtonExit = 387;
 // The buttons of the file chooser and of the questions.
 constexpr int ButtonOpen = 173;
 constexpr int ButtonCancel = 174;
