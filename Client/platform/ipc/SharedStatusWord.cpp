@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value) {
+StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value, uid_t writer) {
     const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) return errno == ENOENT ? StatusWordRead::Missing : StatusWordRead::Failed;
     // The name is one for the whole machine: any user may have made the object first.
     struct stat info {};
-    if (fstat(fd, &info) != 0 || info.st_uid != geteuid()) {
+    if (fstat(fd, &info) != 0 || info.st_uid != writer) {
         close(fd);
         return StatusWordRead::Foreign;
     }

@@ -62,6 +62,12 @@ bool ProgramsForThePlayerRunElsewhere() {
     return state.elsewhere;
 }
 
+uid_t ThePlayersUid() {
+    ProgramsUserState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.elsewhere && state.user ? state.user->uid : geteuid();
+}
+
 EnvironmentBlock ThePlayersEnvironment() {
     ProgramsUserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);

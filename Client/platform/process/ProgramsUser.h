@@ -26,6 +26,8 @@ std::optional<SpawnUser> AccountOf(uid_t uid);
 void RunProgramsForThePlayerAs(std::optional<SpawnUser> user);
 // The player's session environment ("NAME=value") for those programs.
 void SetThePlayersEnvironment(std::vector<std::string> entries);
+// The uid programs for the player run as (ours unless elevated).
+uid_t ThePlayersUid();
 // Whether programs for the player run as another user than this process.
 bool ProgramsForThePlayerRunElsewhere();
 

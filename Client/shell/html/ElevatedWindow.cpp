@@ -99,6 +99,7 @@ private:
     bool handover_ = false;  // a program it started speaks next
     bool ended_ = false;     // "end exit": nothing more comes
     bool spoke_ = false;     // it asked the player something, so it has said why it ends
+    bool playerClosed_ = false;
 };
 
 void RelaySession::WaitUntil(std::function<bool()> condition, int boundMs) {
@@ -142,8 +143,6 @@ ElevatedWindow::Outcome RelaySession::Run(SpawnRequest pkexec) {
     channel_ = std::make_unique<LineChannel>(
         pair[0], pair[0], Relay::kMaxLineToPlayer, [this](const std::string& line) { OnLine(line); },
         [this] { OnClosed(); });
-    // What programs started for the player need of the player's session.
-    Send(Relay::PlayerEnvironmentFields());
 
     bool windows = false;
     for (;;) {
@@ -151,17 +150,20 @@ ElevatedWindow::Outcome RelaySession::Run(SpawnRequest pkexec) {
         WaitUntil([this] { return hello_; }, -1);
         if (!hello_) break;
         windows = true;
-        hello_ = done_ = false;
+        hello_ = done_ = handover_ = ended_ = false;
         RunWindow();
+        // Its last word says whether a program it starts (the applier) speaks next.
+        if (done_) WaitUntil([this] { return handover_ || ended_; }, kEndWaitMs);
         if (!handover_) break;
-        handover_ = false;
     }
     if (!closed_) WaitUntil([this] { return ended_; }, kEndWaitMs);
     channel_.reset();
 
-    if (windows && !done_ && !ended_) return ElevatedWindow::Outcome::EndedUnexpectedly;
-    if (windows || spoke_ || ended_) return ElevatedWindow::Outcome::Finished;
+    // The link went quiet after it was handed on: the program it went to opened no
+    // window (an applier that restarts nothing, or a launcher that could not start).
     if (handover_) return ElevatedWindow::Outcome::StartOver;
+    if (windows && !done_ && !ended_ && !playerClosed_) return ElevatedWindow::Outcome::EndedUnexpectedly;
+    if (windows || spoke_ || ended_) return ElevatedWindow::Outcome::Finished;
     // Nothing came: pkexec itself ended (its own exit codes), or the instance died.
     int code = -1;
     if (child->Poll() == ProcessState::Running) child->WaitForExit(kPkexecEndMs);
@@ -182,8 +184,8 @@ void RelaySession::RunWindow() {
     // The player ended it (exit, restart, or the page never came): the instance ends too,
     // as after the page's exit.
     if (!done_ && !closed_) {
+        playerClosed_ = true;
         Send(Fields(Relay::kClose));
-        handover_ = false;
     }
 }
 
@@ -197,6 +199,10 @@ void RelaySession::OnLine(const std::string& line) {
     const std::u16string_view kind = fields[0].View();
     if (kind == Relay::kHello) {
         hello_ = true;
+        // What the programs it starts for the player need of the player's session: each
+        // instance that says hello (the applier's restarted one too) gets it first.
+        Send(Relay::PlayerEnvironmentFields());
+        Send(Relay::PlayerDisplayModeFields());
     } else if (kind == Relay::kEvent && fields.Size() >= 2) {
         if (window_) window_->SendEventArgs(fields[1], Rest(fields, 2));
     } else if (kind == Relay::kTitle && fields.Size() == 2) {

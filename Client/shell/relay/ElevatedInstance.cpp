@@ -5,6 +5,7 @@
 
 #include "base/runtime/StrUtil.h"
 #include "base/runtime/Timer.h"
+#include "platform/display/DisplayModeSource.h"
 #include "platform/glib/GlibTimerHost.h"
 #include "platform/process/ProgramsUser.h"
 #include "shell/CommandLineParams.h"
@@ -28,8 +29,10 @@ std::optional<SpawnUser> AccountOfThePlayer() {
 
 int RunElevatedInstance(int argc, const char* const* argv, IProcessQuery& processes,
                         const RelayedMainWindow::RootStateFactory& makeRoot) {
-    // Whatever happens next, the player's programs never run as root.
+    // Whatever happens next, the player's programs never run as root, and no display is
+    // opened here, not even to ask for its modes.
     RunProgramsForThePlayerAs(AccountOfThePlayer());
+    UseDisplayModesFoundElsewhere({});
     std::unique_ptr<PlayerLink> link = PlayerLink::FromStandardDescriptors();
     if (!link) {
         // Nobody's window to relay to (started from a terminal): it reports its run and

@@ -88,10 +88,12 @@ void PlayerLink::OnLine(const std::string& line) {
     } else if (kind == Relay::kClose) {
         if (listener_) listener_->OnPlayerGone();
     } else if (kind == Relay::kEnvironment) {
-        // Once, before anything could start a program for the player.
+        // Once, at the window's start, before anything could start a program for the player.
         if (environmentTaken_) return LogRefused("a second environment");
         environmentTaken_ = true;
         SetThePlayersEnvironment(Relay::AcceptedEnvironment(fields));
+    } else if (kind == Relay::kModes) {
+        UseDisplayModesFoundElsewhere(Relay::AcceptedDisplayModes(fields));
     } else {
         LogRefused("an unknown kind of line");
     }

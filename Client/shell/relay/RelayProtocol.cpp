@@ -73,4 +73,27 @@ std::vector<std::string> AcceptedEnvironment(const WideStringVector& fields) {
     return entries;
 }
 
+WideStringVector PlayerDisplayModeFields() {
+    WideStringVector fields;
+    fields.PushBack(WideString(kModes));
+    for (const ScreenSize& size : CreateSystemDisplayModeSource()->Modes())
+        fields.PushBack(StrUtil::FormatW("%dx%d", size.width, size.height));
+    return fields;
+}
+
+std::vector<ScreenSize> AcceptedDisplayModes(const WideStringVector& fields) {
+    constexpr std::size_t kMaxModes = 512;
+    std::vector<ScreenSize> modes;
+    for (std::size_t i = 1; i < fields.Size() && modes.size() < kMaxModes; ++i) {
+        const std::u16string_view text = fields[i].View();
+        const std::size_t by = text.find(u'x');
+        if (by == std::u16string_view::npos) continue;
+        const std::optional<int> width = ParseNumber(WideString(text.substr(0, by)));
+        const std::optional<int> height = ParseNumber(WideString(text.substr(by + 1)));
+        if (width && height && *width > 0 && *height > 0 && *width <= 65535 && *height <= 65535)
+            modes.push_back({*width, *height});
+    }
+    return modes;
+}
+
 }  // namespace Relay

@@ -4,7 +4,8 @@
 // line is a JSON array of strings (ScriptJson), its first string the kind:
 //
 //   elevated -> player                         player -> elevated
-//   hello VERSION        a window may open     environment NAME=VALUE...  once, first
+//   hello VERSION        a window may open     environment NAME=VALUE...  after hello
+//                                              modes WxH...               the same
 //   event NAME ARG...    to the page           command CODE ARG           from the page
 //   title TEXT           the window's title    answer ID RESULT [PATH]    to an ask
 //   ask ID KIND ...      a question (below)    close                      the window closed
@@ -26,6 +27,7 @@
 
 #include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
+#include "platform/display/DisplayModeSource.h"
 
 namespace Relay {
 
@@ -46,6 +48,7 @@ inline constexpr char16_t kAsk[] = u"ask";
 inline constexpr char16_t kDone[] = u"done";
 inline constexpr char16_t kEnd[] = u"end";
 inline constexpr char16_t kEnvironment[] = u"environment";
+inline constexpr char16_t kModes[] = u"modes";
 inline constexpr char16_t kCommand[] = u"command";
 inline constexpr char16_t kAnswer[] = u"answer";
 inline constexpr char16_t kClose[] = u"close";
@@ -74,5 +77,12 @@ WideStringVector PlayerEnvironmentFields();
 // The entries of an "environment" line that pass: a listed name, each once, a value of
 // bounded length without NUL.
 std::vector<std::string> AcceptedEnvironment(const WideStringVector& fields);
+
+// The screen modes of the player's display, as the player's launcher finds them: the
+// elevated instance opens no display to ask.
+WideStringVector PlayerDisplayModeFields();
+// The sizes of a "modes" line that read as WIDTHxHEIGHT, each side 1 to 65535, at most
+// 512 of them.
+std::vector<ScreenSize> AcceptedDisplayModes(const WideStringVector& fields);
 
 }  // namespace Relay

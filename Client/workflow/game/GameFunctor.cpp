@@ -141,7 +141,7 @@ bool GameFunctor::OnMonitorTick(std::int64_t) {
     switch (pendingGame_->Poll()) {
     case ProcessState::Running: {
         std::int32_t status = 0;
-        switch (ReadSharedStatusWord(options_.statusWordName, status)) {
+        switch (ReadSharedStatusWord(options_.statusWordName, status, ThePlayersUid())) {
         case StatusWordRead::Missing:
         case StatusWordRead::NotWritten:
             return true;  // not yet: the next tick looks again
