@@ -50,6 +50,14 @@ void RunProgramsForThePlayerAs(std::optional<SpawnUser> user) {
     state.user = std::move(user);
 }
 
+void RunProgramsForThePlayerAsOurselves() {
+    ProgramsUserState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.elsewhere = false;
+    state.user.reset();
+    state.environment.clear();
+}
+
 void SetThePlayersEnvironment(std::vector<std::string> entries) {
     ProgramsUserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);

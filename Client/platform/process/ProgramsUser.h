@@ -24,6 +24,8 @@ std::optional<SpawnUser> AccountOf(uid_t uid);
 // From now on programs for the player run as user, or cannot start at all when user is
 // none (an elevated instance that could not tell whom it works for).
 void RunProgramsForThePlayerAs(std::optional<SpawnUser> user);
+// Back to the default: programs for the player run as this process, in its environment.
+void RunProgramsForThePlayerAsOurselves();
 // The player's session environment ("NAME=value") for those programs.
 void SetThePlayersEnvironment(std::vector<std::string> entries);
 // The uid programs for the player run as (ours unless elevated).
