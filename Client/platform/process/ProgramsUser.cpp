@@ -70,6 +70,12 @@ bool ProgramsForThePlayerRunElsewhere() {
     return state.elsewhere;
 }
 
+std::optional<SpawnUser> ThePlayersAccount() {
+    ProgramsUserState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.elsewhere ? state.user : std::nullopt;
+}
+
 uid_t ThePlayersUid() {
     ProgramsUserState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);

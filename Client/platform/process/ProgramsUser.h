@@ -30,6 +30,8 @@ void RunProgramsForThePlayerAsOurselves();
 void SetThePlayersEnvironment(std::vector<std::string> entries);
 // The uid programs for the player run as (ours unless elevated).
 uid_t ThePlayersUid();
+// The player's account when programs for the player run as another user.
+std::optional<SpawnUser> ThePlayersAccount();
 // Whether programs for the player run as another user than this process.
 bool ProgramsForThePlayerRunElsewhere();
 
