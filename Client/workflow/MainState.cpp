@@ -10,8 +10,8 @@
 
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/TorrentSessionConfig.h"
-#include "platform/process/ProgramsUser.h"
 #include "platform/process/ProcessSpawn.h"
+#include "platform/process/ProgramsUser.h"
 #include "shell/AppParams.h"
 #include "shell/ProgramStarts.h"
 #include "workflow/PageCommands.h"

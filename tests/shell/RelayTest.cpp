@@ -46,9 +46,10 @@ public:
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
     }
-    // The lines the elevated side has sent so far, the loop run meanwhile.
-    std::vector<WideStringVector> Read() {
-        for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+    // The lines the elevated side has sent so far, the loop run meanwhile unless the
+    // caller runs inside it.
+    std::vector<WideStringVector> Read(bool pump = true) {
+        for (int i = 0; pump && i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
         char chunk[65536];
         for (ssize_t got; (got = recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) buffer_.append(chunk, got);
         std::vector<WideStringVector> lines;
@@ -115,7 +116,16 @@ TEST(RelayedWindow, TakesOnlyWellFormedLinesOfKnownKindsAndEndsWhenThePlayerGoes
     EXPECT_TRUE(HasKind(sent, u"title"));
     EXPECT_EQ(sent.back()[0].Std(), u"done");
 
-    // Questions need an answer from the player; once the player has gone, nobody answers.
+    // After its close the player answers nothing more.
+    EXPECT_TRUE(link.PlayerHasGone());
+    EXPECT_FALSE(RelayedPrompt(link).AskYesNo("Install?", "Launcher.exe", {}));
+}
+
+TEST(RelayedWindow, QuestionsTakeOnlyAnswersThatFitAndNobodyAnswersOnceThePlayerHasGone) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    PlayerLink link(pair[0], dup(pair[0]));
+    PlayerEnd player(pair[1]);
     RelayedMessageSink messages(link);
     RelayedPrompt prompt(link);
     player.Write(Relay::Encode(Texts({u"answer", u"1", u"6"})) + "\n");
@@ -129,6 +139,51 @@ TEST(RelayedWindow, TakesOnlyWellFormedLinesOfKnownKindsAndEndsWhenThePlayerGoes
     player.Close();
     EXPECT_FALSE(prompt.AskYesNo("Install?", "Launcher.exe", {}));
     EXPECT_TRUE(link.PlayerHasGone());
+}
+
+// A page command that asks the player something (the manual patch's file chooser and
+// confirmation): the answer comes over the same link while the command still runs.
+TEST(RelayedWindow, ACommandThatAsksThePlayerGetsItsAnswerWhileItRuns) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    PlayerLink link(pair[0], dup(pair[0]));
+    struct Player {
+        PlayerEnd end;
+        int questions = 0;
+    } player{PlayerEnd(pair[1])};
+    ManualTimerHost timers;
+    WideString followUp;
+    struct AskingState final : IState {
+        IMainWindow* window = nullptr;
+        std::vector<bool> answers;
+        bool OnCommand(int, const WideString&) override {
+            answers.push_back(window->Prompt()->AskYesNo("Install the patch?", "Launcher.exe", {"Yes", "No"}));
+            return true;
+        }
+    };
+    RefPtr<AskingState> root(new AskingState);
+    RelayedMainWindow window(link, &timers, followUp, RefPtr<AppParams>(new AppParams), [&](IMainWindow& shown) {
+        root->window = &shown;
+        return RefPtr<IState>(root.Get());
+    });
+    // The player answers yes to each question it sees, and closes after two.
+    const unsigned answering = g_timeout_add(
+        5,
+        [](void* data) -> gboolean {
+            auto* player = static_cast<Player*>(data);
+            for (const WideStringVector& line : player->end.Read(false)) {
+                if (line[0].View() != u"ask") continue;
+                player->end.Write(Relay::Encode(Texts({u"answer", line[1].Std().c_str(), u"1"})) + "\n");
+                if (++player->questions == 2) player->end.Write(Relay::Encode(Texts({u"close"})) + "\n");
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &player);
+    player.end.Write(Relay::Encode(Texts({u"command", u"3002", u""})) + "\n");
+    player.end.Write(Relay::Encode(Texts({u"command", u"3002", u""})) + "\n");
+    window.Run();
+    g_source_remove(answering);
+    EXPECT_EQ(root->answers, (std::vector<bool>{true, true}));
 }
 
 TEST(RelayedWindow, AnOverlongLineIsABrokenPlayerAndEndsTheWindow) {

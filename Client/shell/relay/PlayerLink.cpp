@@ -18,6 +18,8 @@ namespace {
 PlayerLink* g_link = nullptr;
 
 constexpr int kLastWordMs = 5000;
+// The page sends a command per click or timer; a peer that floods them is cut short.
+constexpr std::size_t kMaxQueuedCommands = 1024;
 
 bool LeadsToAnotherProcess(int fd) {
     struct stat info {};
@@ -47,6 +49,7 @@ PlayerLink::PlayerLink(int in, int out)
                [this] { OnClosed(); }) {}
 
 PlayerLink::~PlayerLink() {
+    if (dispatchSource_) g_source_remove(dispatchSource_);
     if (g_link == this) g_link = nullptr;
 }
 
@@ -64,7 +67,8 @@ std::optional<WideStringVector> PlayerLink::Ask(const WideStringVector& question
     Send(fields);
     // As under a dialog: the loop goes on (timers, the page's commands) until the
     // player answers or goes.
-    while (IsOpen() && answers_.find(id) == answers_.end()) g_main_context_iteration(nullptr, TRUE);
+    while (IsOpen() && !gone_ && !closing_ && answers_.find(id) == answers_.end())
+        g_main_context_iteration(nullptr, TRUE);
     const auto answer = answers_.find(id);
     if (answer == answers_.end()) return std::nullopt;
     WideStringVector result = answer->second;
@@ -82,11 +86,17 @@ void PlayerLink::OnLine(const std::string& line) {
     if (kind == Relay::kCommand) {
         const std::optional<int> code = fields.Size() == 3 ? Relay::ParseNumber(fields[1]) : std::nullopt;
         if (!code) return LogRefused("a malformed command");
-        if (listener_) listener_->OnPageCommand(*code, fields[2]);
+        // Run from the loop, not from this read: a command that asks the player
+        // something waits for the answer, which this read must still be able to take.
+        if (commands_.size() >= kMaxQueuedCommands) return LogRefused("a command beyond the queue");
+        Queue({false, *code, fields[2]});
     } else if (kind == Relay::kAnswer) {
         OnAnswer(fields);
     } else if (kind == Relay::kClose) {
-        if (listener_) listener_->OnPlayerGone();
+        // The window closes after the commands sent before; a question waiting for an
+        // answer is answered by nobody now.
+        closing_ = true;
+        Queue({true, 0, WideString()});
     } else if (kind == Relay::kEnvironment) {
         // Once, at the window's start, before anything could start a program for the player.
         if (environmentTaken_) return LogRefused("a second environment");
@@ -97,6 +107,31 @@ void PlayerLink::OnLine(const std::string& line) {
     } else {
         LogRefused("an unknown kind of line");
     }
+}
+
+void PlayerLink::Queue(QueuedCommand command) {
+    commands_.push_back(std::move(command));
+    if (dispatchSource_ == 0) dispatchSource_ = g_idle_add(&PlayerLink::DispatchCommand, this);
+}
+
+gboolean PlayerLink::DispatchCommand(void* self) {
+    auto* link = static_cast<PlayerLink*>(self);
+    if (link->commands_.empty()) {
+        link->dispatchSource_ = 0;
+        return G_SOURCE_REMOVE;
+    }
+    const QueuedCommand command = link->commands_.front();
+    link->commands_.pop_front();
+    if (command.close) {
+        link->gone_ = true;
+        link->commands_.clear();
+        if (link->listener_) link->listener_->OnPlayerGone();
+    } else if (link->listener_) {
+        link->listener_->OnPageCommand(command.code, command.argument);
+    }
+    if (!link->commands_.empty()) return G_SOURCE_CONTINUE;
+    link->dispatchSource_ = 0;
+    return G_SOURCE_REMOVE;
 }
 
 void PlayerLink::OnAnswer(const WideStringVector& fields) {
@@ -110,6 +145,7 @@ void PlayerLink::OnAnswer(const WideStringVector& fields) {
 void PlayerLink::OnClosed() {
     if (handedOver_) return;
     gone_ = true;
+    commands_.clear();
     if (listener_) listener_->OnPlayerGone();
 }
 

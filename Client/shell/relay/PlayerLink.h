@@ -6,6 +6,7 @@
 // next: the patch applier, whose restarted launcher relays again, or another launcher.
 // It lives on the UI thread.
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,15 +53,26 @@ public:
     void End();
 
 private:
+    struct QueuedCommand {
+        bool close;  // the player's window closed
+        int code;
+        WideString argument;
+    };
+
     void OnLine(const std::string& line);
+    void Queue(QueuedCommand command);
+    static int DispatchCommand(void* self);
     void OnClosed();
     void OnAnswer(const WideStringVector& fields);
 
     LineChannel channel_;
     Listener* listener_ = nullptr;
     std::map<int, WideStringVector> answers_;
+    std::deque<QueuedCommand> commands_;
+    unsigned dispatchSource_ = 0;
     int nextQuestion_ = 0;
     bool gone_ = false;
+    bool closing_ = false;
     bool environmentTaken_ = false;
     bool handedOver_ = false;
     bool ended_ = false;
