@@ -306,6 +306,20 @@ TEST_F(ElevatedRoad, RootRunsTheUpdateWithoutADisplayThePlayersWindowShowsItAndP
     EXPECT_TRUE(ReadAll(tree / "bin/README") == ReadAll(to + "/bin/README"));
     EXPECT_EQ(PkexecStarts(PkexecRecord()).size(), 1u);
     Photograph("elevated-installed");
+    // The preferences list the modes of the player's display, which root never opened.
+    EXPECT_TRUE(WaitForText(log, "page event Prefs.OnLoad", kStepMs)) << Diagnosis();
+
+    // A file damaged behind the launcher's back is found and repaired through root.
+    const std::string intact = ReadAll(tree / "bin/README");
+    std::ofstream(tree / "bin/README", std::ios::app) << "damaged";
+    ASSERT_TRUE(driver.WaitForClickable("fullCheckRun", kStepMs)) << Diagnosis();
+    ASSERT_TRUE(driver.Click("fullCheckRun")) << Diagnosis();
+    ASSERT_TRUE(WaitForText(log, "page event FullCheck.OnComplete", kStepMs)) << Diagnosis();
+    ASSERT_TRUE(driver.WaitForClickable("repairRun", kStepMs)) << Diagnosis();
+    ASSERT_TRUE(driver.Click("repairRun")) << Diagnosis();
+    ASSERT_TRUE(WaitForText(log, "page event Repair.OnSuccess", kDownloadMs)) << Diagnosis();
+    EXPECT_EQ(ReadAll(tree / "bin/README"), intact);
+    Photograph("elevated-repaired");
 
     // Play: the game runs as the player, with the player's display.
     if (driver.IsShown("gamePassword")) {
