@@ -353,6 +353,8 @@ TEST_F(ElevatedRoad, RootRunsTheUpdateWithoutADisplayThePlayersWindowShowsItAndP
     EXPECT_EQ(Log().find("script error"), std::string::npos) << Log();
     // Root kept to its own folders: nothing of root's in the player's session.
     for (const char* folder : {"run", "home"}) EXPECT_EQ(NotThePlayers(session / folder), std::vector<std::string>{});
+    // Both launchers, and the programs of root's, write their stderr where the test reads it.
+    EXPECT_EQ(ReadAll(session / "stderr").find("Sanitizer"), std::string::npos) << ReadAll(session / "stderr");
 }
 
 TEST_F(ElevatedRoad, NoElevatedInstanceIsToldWithTryAgainAndExitInThePlayersLanguage) {
