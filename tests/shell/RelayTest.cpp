@@ -223,7 +223,12 @@ TEST(ElevatedWindow, TellsWhyNoElevatedInstanceCameAndTakesItsWordWhenItSpeaks) 
         {"echo '[\"ask\",\"1\",\"message\",\"refused\",\"Launcher.exe\",\"16\"]'; read answer; "
          "echo '[\"end\",\"exit\"]'",
          ElevatedWindow::Outcome::Finished, 1},
-        {"echo 'noise from a program'; echo '[\"end\",\"handover\"]'", ElevatedWindow::Outcome::StartOver, 0},
+        // A window, then the link handed to a program that opens none: the road starts
+        // over; handed on without a window ever shown, it is an end without a word.
+        {"echo '[\"hello\",\"1\"]'; sleep 0.3; echo '[\"done\"]'; echo 'noise from a program'; "
+         "echo '[\"end\",\"handover\"]'",
+         ElevatedWindow::Outcome::StartOver, 0},
+        {"echo '[\"end\",\"handover\"]'", ElevatedWindow::Outcome::EndedUnexpectedly, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

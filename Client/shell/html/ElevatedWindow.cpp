@@ -161,7 +161,8 @@ ElevatedWindow::Outcome RelaySession::Run(SpawnRequest pkexec) {
 
     // The link went quiet after it was handed on: the program it went to opened no
     // window (an applier that restarts nothing, or a launcher that could not start).
-    if (handover_) return ElevatedWindow::Outcome::StartOver;
+    // Only after a window: a road that starts over shows the player one each time.
+    if (handover_ && windows) return ElevatedWindow::Outcome::StartOver;
     if (windows && !done_ && !ended_ && !playerClosed_) return ElevatedWindow::Outcome::EndedUnexpectedly;
     if (windows || spoke_ || ended_) return ElevatedWindow::Outcome::Finished;
     // Nothing came: pkexec itself ended (its own exit codes), or the instance died.

@@ -26,7 +26,15 @@ bool LeadsToAnotherProcess(int fd) {
     return fstat(fd, &info) == 0 && (S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode));
 }
 
-void LogRefused(const std::string& what) { LogPageTraffic("relay refused", what); }
+// The log is root's, on the game's disk: a peer that sends nothing but refusals does
+// not fill it.
+void LogRefused(const std::string& what) {
+    constexpr int kLoggedRefusals = 100;
+    static int logged = 0;
+    if (logged >= kLoggedRefusals) return;
+    ++logged;
+    LogPageTraffic("relay refused", logged == kLoggedRefusals ? what + " (no more are logged)" : what);
+}
 
 }  // namespace
 
