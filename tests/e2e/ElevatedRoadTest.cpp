@@ -208,6 +208,8 @@ protected:
         fs::create_directories(work / "pkexec/root-home");
         fs::copy_file(STAND_IN_PKEXEC_PATH, work / "pkexec/pkexec");
         if (chmod((work / "pkexec/pkexec").c_str(), 04755) != 0) problem = "cannot make the stand-in setuid";
+        // It serves the player alone.
+        std::ofstream(work / "pkexec/caller") << kAnotherUid << "\n";
         // The module a program of the player's session names in Gtk/Modules.
         fs::create_directories(work / "probe");
         fs::copy_file(GTK_MODULE_PROBE_PATH, module);

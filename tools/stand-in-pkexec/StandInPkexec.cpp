@@ -6,7 +6,10 @@
 // (pkexec.args, one per line, a blank line after each start) and obeys two files: with
 // "cancel" there it ends with 126, as pkexec does when the prompt is dismissed, with
 // "refuse" with 127, as when authorisation fails. "root-home" there, when it exists,
-// is root's home.
+// is root's home. It asks no password, so it serves only the one user that the file
+// "caller" beside it names (root's, written by whoever made it setuid), and nobody when
+// that file is missing: no other user of the machine gets root through it while a test
+// or the demo runs.
 #include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
@@ -34,6 +37,17 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+bool IsTheCaller(const std::string& record, uid_t caller) {
+    const int fd = open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    char text[32] = {};
+    const bool trusted = fstat(fd, &info) == 0 && info.st_uid == 0 && (info.st_mode & 022) == 0;
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    return trusted && got > 0 && std::strtoul(text, nullptr, 10) == caller;
+}
+
 // pkexec keeps these of the caller's environment (DISPLAY and XAUTHORITY only for an
 // action that allows a GUI, which the launcher's is not).
 constexpr const char* kKept[] = {"SHELL", "LANG", "LINGUAS", "LANGUAGE", "LC_COLLATE", "LC_CTYPE", "LC_MESSAGES",
@@ -49,6 +63,7 @@ int main(int argc, char** argv) {
         std::fprintf(record, "\n");
         std::fclose(record);
     }
+    if (!IsTheCaller(folder + "/caller", getuid())) return 127;
     if (Exists(folder + "/cancel")) return 126;
     if (Exists(folder + "/refuse") || argc < 2 || argv[1][0] != '/') return 127;
 
