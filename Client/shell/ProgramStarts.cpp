@@ -76,8 +76,11 @@ bool StartDetached(const std::optional<SpawnRequest>& request) {
 
 bool StartSuccessor(std::optional<SpawnRequest> request) {
     if (!request) return false;
-    if (PlayerLink* link = ThePlayerLink()) link->HandTo(*request);
-    return StartDetached(request);
+    PlayerLink* link = ThePlayerLink();
+    if (link) link->HandTo(*request);
+    if (!StartDetached(request)) return false;
+    if (link) link->HandedTo();
+    return true;
 }
 
 void RestartLauncher(bool inPlace) {

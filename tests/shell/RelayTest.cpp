@@ -18,6 +18,7 @@
 #include "CapturingSink.h"
 #include "platform/headless/HeadlessToolkit.h"
 #include "platform/process/ProgramsUser.h"
+#include "shell/ProgramStarts.h"
 #include "shell/html/ElevatedWindow.h"
 #include "shell/relay/PlayerLink.h"
 #include "shell/relay/RelayProtocol.h"
@@ -184,6 +185,33 @@ TEST(RelayedWindow, ACommandThatAsksThePlayerGetsItsAnswerWhileItRuns) {
     window.Run();
     g_source_remove(answering);
     EXPECT_EQ(root->answers, (std::vector<bool>{true, true}));
+}
+
+// The applier or another launcher gets the link only once it has started: a program that
+// could not start leaves the link with this instance, which can still tell the player why.
+TEST(RelayedWindow, TheLinkIsHandedOnlyToAProgramThatStarted) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    PlayerLink link(pair[0], dup(pair[0]));
+    PlayerEnd player(pair[1]);
+    SetThePlayerLink(&link);
+    EXPECT_FALSE(StartSuccessor(SpawnRequest{"/nonexistent/VaraRurezod.exe", {}, ""}));
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_TRUE(player.Read().empty());
+    // The program that starts holds the link: what it writes reaches the player.
+    EXPECT_TRUE(StartSuccessor(SpawnRequest{"/bin/sh", {"sh", "-c", "echo '[\"hello\",\"1\"]'"}, ""}));
+    EXPECT_FALSE(link.IsOpen());
+    std::vector<WideStringVector> lines;
+    for (int i = 0; i < 100 && lines.size() < 2; ++i) {
+        for (const WideStringVector& line : player.Read()) lines.push_back(line);
+        usleep(20000);
+    }
+    // The program may speak before this instance's last word arrives; the player's side
+    // takes them in either order.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(HasKind(lines, u"hello"));
+    EXPECT_TRUE(HasKind(lines, u"end"));
+    SetThePlayerLink(nullptr);
 }
 
 TEST(RelayedWindow, AnOverlongLineIsABrokenPlayerAndEndsTheWindow) {

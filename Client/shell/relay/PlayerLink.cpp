@@ -159,20 +159,21 @@ void PlayerLink::OnClosed() {
 
 void PlayerLink::HandTo(SpawnRequest& request) {
     if (handedOver_ || !channel_.IsOpen()) return;
+    request.standardInput = channel_.InputDescriptor();
+    request.standardOutput = channel_.OutputDescriptor();
+}
+
+void PlayerLink::HandedTo() {
+    if (handedOver_ || !channel_.IsOpen()) return;
     WideStringVector fields;
     fields.PushBack(WideString(Relay::kEnd));
     fields.PushBack(WideString(Relay::kEndHandover));
     Send(fields);
     channel_.Flush(kLastWordMs);
     channel_.StopReading();
+    // The program waits for this instance to end before it speaks (the applier, and a
+    // launcher, wait for the launcher that started them).
     handedOver_ = true;
-    // The next program reads and writes as it pleases.
-    for (int fd : {channel_.InputDescriptor(), channel_.OutputDescriptor()}) {
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    request.standardInput = channel_.InputDescriptor();
-    request.standardOutput = channel_.OutputDescriptor();
 }
 
 void PlayerLink::End() {
