@@ -20,6 +20,7 @@
 #include "hublink/InterComTypes.h"
 #include "hublink/PacketFormat.h"
 #include "platform/ipc/PacketSocket.h"
+#include "platform/process/ProcessSpawn.h"
 #include "platform/process/ProcessHandle.h"
 
 namespace VTInterCom {
@@ -79,6 +80,8 @@ private:
     std::vector<std::string> pipePaths_;
     InterComHandshake handshake_;
     std::string hubPath_;
+    // Set in an elevated launcher: the hub is the player's, and is reached as the player.
+    std::optional<SpawnUser> hubUser_;
     int hubStartTimeoutMs_;
     int triesPerName_;
     int attemptPeriodMs_;

@@ -95,6 +95,13 @@ void CommandLineParams::ParseParam(const WideString& token, bool isSwitch, bool)
     expect_ = Expect::Nothing;
 }
 
+bool CommandLineParams::AsksForUac(int argc, const char* const* argv) {
+    RefPtr<AppParams> params(new AppParams);
+    CommandLineParams parser(*params, std::string());
+    parser.ParseArguments(argc, argv);
+    return params->uac;
+}
+
 void CommandLineParams::ParseArguments(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view raw = argv[i] ? argv[i] : "";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,14 @@ std::string Resolved(const std::string& path) {
     if (slash == std::string::npos || slash == 0) return path;
     if (!realpath(path.substr(0, slash).c_str(), buffer)) return path;
     return std::string(buffer) + path.substr(slash);
+}
+
+// The folder as an administrator would type it: relative folders of the settings
+// ("./", "../") are resolved against the current one.
+std::string AbsoluteFolder(const std::string& folder) {
+    char buffer[PATH_MAX];
+    if (realpath(folder.empty() ? "." : folder.c_str(), buffer)) return buffer;
+    return folder;
 }
 
 std::string CurrentFolder() {
@@ -86,31 +95,58 @@ bool IsBrowserRecentEnough(const WebKitVersionNumber& version) {
 }
 
 bool LauncherApp::CheckEnvironment(AppParams& params) {
+    needsElevation_ = false;
     if (!IsLocalFolder(params.firewallRule.exePath, environment_.MountTable())) {
         ShowResourceMessage(StringId::NetworkDrive, MessageStyle::IconError);
         return false;
     }
-    if (!CanWriteHere(params)) {
-        // The elevated instance runs every check again; when even it cannot write, it says so.
-        if (params.uac) ShowResourceMessage(StringId::NeedsAdministrator, MessageStyle::IconError);
-        else RelaunchElevated(params.rip);
-        return false;
+    const WriteAccess access = CanWriteHere(params);
+    if (!access.Granted()) {
+        if (!ElevationHelps(access, params)) {
+            ReportUnwritable(access, params);
+            return false;
+        }
+        // The rest of the checks concern this instance, which keeps the window.
+        needsElevation_ = true;
     }
     if (!PathHasNoHash()) {
         ShowResourceMessage(StringId::PathWithHash, MessageStyle::IconError);
         return false;
     }
     bool usable = true;
-    if (!IsBrowserRecentEnough(environment_.BrowserVersion())) {
+    if (steps_.ShowsPages() && !IsBrowserRecentEnough(environment_.BrowserVersion())) {
         ShowResourceMessage(StringId::BrowserTooOld, MessageStyle::IconError);
         usable = false;
     }
-    return FirewallStepPasses(params) && usable;
+    // The firewall is asked by the player's own instance, through polkit; an instance
+    // that answers to another's window has no dialog to ask in.
+    return (!steps_.ShowsPages() || FirewallStepPasses(params)) && usable;
 }
 
-bool LauncherApp::CanWriteHere(const AppParams& params) {
-    return environment_.CanCreateFileIn(String(params.binDir).Std()) &&
-           environment_.CanCreateFileIn(String(params.gameRoot).Std());
+WriteAccess LauncherApp::CanWriteHere(const AppParams& params) {
+    for (const WideString& folder : {params.binDir, params.gameRoot}) {
+        const std::string path = String(folder).Std();
+        if (const int error = environment_.CreateFileErrorIn(path)) return {error, AbsoluteFolder(path)};
+    }
+    return {};
+}
+
+bool LauncherApp::ElevationHelps(const WriteAccess& access, const AppParams& params) {
+    return (access.error == EACCES || access.error == EPERM) && !params.uac && !environment_.IsRoot();
+}
+
+void LauncherApp::ReportUnwritable(const WriteAccess& access, const AppParams& params) {
+    // A player who started the elevated instance by hand (-UAC) without becoming root.
+    if ((access.error == EACCES || access.error == EPERM) && params.uac && !environment_.IsRoot()) {
+        ShowResourceMessage(StringId::NeedsAdministrator, MessageStyle::IconError);
+        return;
+    }
+    const WideString folder = StrUtil::ToWide(String(access.folder.c_str()));
+    const WideString text = access.error == EROFS
+                                ? FormatPlayerString(StringId::FolderOnReadOnlySystem, {folder})
+                                : FormatPlayerString(StringId::FolderNotWritable,
+                                                     {folder, StrUtil::ToWide(String(std::strerror(access.error)))});
+    ShowMessageAlsoOnStderr(text, MessageStyle::IconError);
 }
 
 bool LauncherApp::PathHasNoHash() { return CurrentFolder().find('#') == std::string::npos; }

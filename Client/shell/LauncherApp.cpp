@@ -87,11 +87,15 @@ int LauncherApp::Run(int argc, const char* const* argv) {
     if (std::unique_ptr<NamedMutex> instance = TakeSingleInstance()) {
         LoadResourceData(ResourceId::UiArchive, UiArchive());
         steps_.RegisterVfsProtocol(WideString(u"Resources/"), WideString(u"LauncherResources.pak"), UiArchive());
-        if (PathIsText() && CheckEnvironment(*params) && LockInstallation(*params) &&
-            RemoveStalePatchScript(*params)) {
-            RemoveLeftTemporaryFiles(*params);
-            // The key travels as arguments of its own (see BuildApplierStart).
-            RunVaraRurezod(RunMainWindow(*params));
+        if (PathIsText() && CheckEnvironment(*params)) {
+            if (NeedsElevation()) {
+                // The player's window; the elevated instance takes the lock and the rest.
+                RunElevated(*params);
+            } else if (LockInstallation(*params) && RemoveStalePatchScript(*params)) {
+                RemoveLeftTemporaryFiles(*params);
+                // The key travels as arguments of its own (see BuildApplierStart).
+                RunVaraRurezod(RunMainWindow(*params));
+            }
         }
         ReleaseInstallationLock();
         steps_.UnregisterVfsProtocol();
@@ -114,7 +118,7 @@ void LauncherApp::RunVaraRurezod(const WideString& followUp) {
     // The applier holds the installation's lock until it ends: a launcher started
     // meanwhile waits for it instead of handing the game to a second applier.
     start->handedDescriptor = InstallationLockDescriptor();
-    if (StartDetached(start)) return;
+    if (StartSuccessor(start)) return;
     // The window has closed as if the update were under way: say that it is not.
     const std::string reason = std::strerror(errno);
     if (std::ostream* log = GetLog(WideString(kPageLogName)))
@@ -125,8 +129,9 @@ void LauncherApp::RunVaraRurezod(const WideString& followUp) {
                           WideString(u"Launcher.exe"), MessageStyle::IconError);
 }
 
-bool LauncherApp::RelaunchElevated(bool rip) {
-    if (StartDetached(BuildElevatedStart(processes_.OwnExecutablePath(), rip))) return true;
+void LauncherApp::RunElevated(AppParams& params) {
+    if (steps_.RunElevatedWindow(params, MainPageAddress(), LoadResString(StringId::MainWindowPositionKey),
+                                 processes_.OwnExecutablePath()))
+        return;
     ShowResourceMessage(StringId::NeedsAdministrator, MessageStyle::IconError);
-    return false;
 }

@@ -11,6 +11,7 @@
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/TorrentSessionConfig.h"
 #include "platform/process/ProcessSpawn.h"
+#include "platform/process/ProgramsUser.h"
 #include "shell/AppParams.h"
 #include "shell/ProgramStarts.h"
 #include "workflow/PageCommands.h"
@@ -236,7 +237,9 @@ void MainState::ReserveChannel(const WideString& argument) {
 bool MainState::OpenFirewallSettings() {
     // No desktop shares one firewall panel; firewalld's own tool is the common one.
     const std::string tool = FindExecutableInPath("firewall-config");
-    if (!tool.empty() && StartDetached(SpawnRequest{tool, {tool}, ""})) return true;
+    SpawnRequest request{tool, {tool}, ""};
+    // A window on the player's display: never root's.
+    if (!tool.empty() && ForThePlayer(request) && StartDetached(request)) return true;
     // Without it the player is told which ports the system's firewall must admit.
     const TorrentSessionConfig listening;
     WideStringVector ports;

@@ -191,3 +191,42 @@ TEST(ProcessInfo, ReadsOwnAndParentImagesAndStripsTheDeletedSuffix) {
 }
 
 }  // namespace
+
+namespace fs = std::filesystem;
+
+TEST(SpawnProcess, AsAnotherUserTheChildHasItsIdsAndGroupsOrDoesNotRunAtAll) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root starts programs as another user";
+    ScopedTempFolder folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const std::string out = folder / "ids";
+    SpawnRequest request{"/bin/sh", {"sh", "-c", "id -u; id -g; id -G; pwd"}, folder.Path()};
+    request.user = SpawnUser{65534, 65534, {65534, 100}};
+    int pair[2];
+    ASSERT_EQ(pipe2(pair, O_CLOEXEC), 0);
+    request.standardOutput = pair[1];
+    ProcessHandle child = SpawnChild(request);
+    close(pair[1]);
+    ASSERT_TRUE(child.IsValid());
+    std::string text;
+    char chunk[256];
+    for (ssize_t got; (got = read(pair[0], chunk, sizeof chunk)) > 0;) text.append(chunk, got);
+    close(pair[0]);
+    int code = -1;
+    EXPECT_EQ(child.WaitForExit(5000, &code), WaitResult::Exited);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text, "65534\n65534\n65534 100\n" + fs::canonical(folder.Path()).string() + "\n");
+
+    // A program that cannot run as that user is not run at all, and the reason is told.
+    request.program = folder / "missing";
+    request.standardOutput = -1;
+    errno = 0;
+    EXPECT_EQ(SpawnProcess(request), -1);
+    EXPECT_EQ(errno, ENOENT);
+    request.program = "/bin/sh";
+    request.workingDir = folder / "roots";  // the other user may not enter it
+    fs::create_directory(request.workingDir);
+    fs::permissions(request.workingDir, fs::perms::owner_all);
+    errno = 0;
+    EXPECT_EQ(SpawnProcess(request), -1);
+    EXPECT_EQ(errno, EACCES);
+}

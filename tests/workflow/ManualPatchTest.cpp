@@ -11,6 +11,7 @@
 
 #include "base/config/GlobalVar.h"
 #include "platform/headless/ScriptedUserPrompt.h"
+#include "platform/process/ProgramsUser.h"
 #include "shell/resources/StringTable.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
@@ -312,6 +313,21 @@ TEST_F(ManualPatchTest, AnApplierThatHangsCrashesOrCannotRunIsUnusable) {
     // Blanks and quotes in the path change nothing: it is one argument; the status is read as Linux gives it.
     PatchFolder("with \"blanks\" and 'quotes'", {"p_q_1_2_.patch"}, "exit 200");
     EXPECT_EQ(ManualPatch(prompt).QueryApplierVersion(Wide(dir / "with \"blanks\" and 'quotes'")), 200);
+}
+
+// Under an elevated launcher the applier of a folder the player picked is the player's
+// program: asked as the player, and not at all when the player is unknown.
+TEST_F(ManualPatchTest, AnElevatedLauncherAsksTheAppliersVersionAsThePlayer) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root starts programs as another user";
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    PatchFolder("picked", {"p_q_1_2_.patch"}, "exit $(id -u | cut -c1-2)");
+    RunProgramsForThePlayerAs(std::nullopt);
+    EXPECT_FALSE(ManualPatch(prompt).QueryApplierVersion(Wide(dir / "picked")));
+    EXPECT_TRUE(Calls().empty());
+    RunProgramsForThePlayerAs(AccountOf(65534));
+    EXPECT_EQ(ManualPatch(prompt).QueryApplierVersion(Wide(dir / "picked")), 65);
+    RunProgramsForThePlayerAsOurselves();
+    EXPECT_EQ(ManualPatch(prompt).QueryApplierVersion(Wide(dir / "picked")), 0);
 }
 
 TEST_F(ManualPatchTest, PathsJoinWithOneSlash) {

@@ -10,6 +10,13 @@
 
 #include "platform/process/ProcessHandle.h"
 
+// Another user for a child: the ids and supplementary groups it runs with.
+struct SpawnUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+};
+
 struct SpawnRequest {
     std::string program;            // path of the executable; relative paths resolve in workingDir
     std::vector<std::string> argv;  // argv[0] included; empty means {program}
@@ -20,6 +27,12 @@ struct SpawnRequest {
     // kHandedDescriptor, open across the exec; -1 hands on none. It shares our open file
     // and with it a flock held on it, which then lasts until the child ends.
     int handedDescriptor = -1;
+    // Runs the child as that user (root only). Its groups, group and user are all set
+    // before the program runs, or it does not run at all: never as ourselves.
+    std::optional<SpawnUser> user = std::nullopt;
+    // Descriptors the child gets as its standard input and output; -1 hands on ours.
+    int standardInput = -1;
+    int standardOutput = -1;
 };
 
 // The number a handed descriptor has in the child.

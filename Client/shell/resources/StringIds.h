@@ -53,6 +53,16 @@ constexpr int RootRefusesLinkedSettings = 186;
 constexpr int FolderNameNotText = 190;
 // The patch applier did not start once the window had closed.
 constexpr int ApplierNotStarted = 191;
+// A game folder the launcher cannot write, and no elevation would help.
+constexpr int FolderOnReadOnlySystem = 380;
+constexpr int FolderNotWritable = 381;
+// The player's window when no elevated instance could run, with its two answers.
+constexpr int ElevationPkexecMissing = 382;
+constexpr int ElevationCancelled = 383;
+constexpr int ElevationRefused = 384;
+constexpr int ElevationEndedUnexpectedly = 385;
+constexpr int ButtonTryAgain = 386;
+constexpr int ButtonExit = 387;
 // The buttons of the file chooser and of the questions.
 constexpr int ButtonOpen = 173;
 constexpr int ButtonCancel = 174;

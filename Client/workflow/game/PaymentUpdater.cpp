@@ -8,6 +8,7 @@
 #include "platform/posix/NewFolder.h"
 #include "platform/process/ChildReaper.h"
 #include "platform/process/ProcessSpawn.h"
+#include "platform/process/ProgramsUser.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,7 @@ bool Launch(const std::string& path) {
     request.program = path;
     request.argv = {path, "autoupdate.xml", "0", "0"};
     request.workingDir = fs::path(path).parent_path().string();
+    if (!ForThePlayer(request)) return false;
     ProcessHandle updater = SpawnChild(request);
     if (!updater.IsValid()) return false;
     ReapWhenEnded(std::move(updater));

@@ -17,6 +17,7 @@
 #include "platform/posix/RegularFile.h"
 #include "platform/process/ProcessHandle.h"
 #include "platform/process/ProcessSpawn.h"
+#include "platform/process/ProgramsUser.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/VersionCompare.h"
@@ -94,7 +95,11 @@ WideString ManualPatch::GetApplierName() { return LoadResString(StringId::PatchA
 std::optional<int> ManualPatch::QueryApplierVersion(const WideString& folder) {
     // The path is one argument of its own, whatever blanks or quotes it holds.
     const std::string program = Narrow(JoinPath(folder, GetApplierName()));
-    const pid_t pid = SpawnProcess({program, {program, "-version"}, ""});
+    // A program from a folder the player picked is the player's: an elevated launcher
+    // asks it as the player, never as root.
+    SpawnRequest request{program, {program, "-version"}, ""};
+    if (!ForThePlayer(request)) return std::nullopt;
+    const pid_t pid = SpawnProcess(request);
     if (pid < 0) return std::nullopt;
     ProcessHandle child = ProcessHandle::Open(pid);
     if (!child.IsValid()) {
