@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/process/ProcessHandle.h"
@@ -141,6 +142,49 @@ TEST(SpawnProcess, AHandedDescriptorAndItsLockLastUntilTheChildEnds) {
     SpawnRequest stdinHanded{"/bin/true", {}, ""};
     stdinHanded.handedDescriptor = 0;
     EXPECT_EQ(SpawnProcess(stdinHanded), -1);
+}
+
+// The elevated instance hands the applier both its link (as standard input and output)
+// and the installation's lock. A link whose own number is the handed one's must still
+// arrive as the child's standard input, whoever the child runs as.
+TEST(SpawnProcess, AStandardInputWithTheHandedNumberStillArrivesBesideTheHandedDescriptor) {
+    ScopedTempFolder temp;
+    const std::string lockFile = temp / "installation.lock";
+    const int lock = fcntl(open(lockFile.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644), F_DUPFD_CLOEXEC, 50);
+    ASSERT_GE(lock, 50);
+    std::vector<std::optional<SpawnUser>> users = {std::nullopt};
+    if (geteuid() == 0) users.push_back(SpawnUser{65534, 65534, {65534}});
+    for (const std::optional<SpawnUser>& user : users) {
+        SCOPED_TRACE(user ? "as another user" : "as ourselves");
+        int link[2];
+        ASSERT_EQ(pipe2(link, O_CLOEXEC), 0);
+        // The link's reading end takes the handed descriptor's number; whatever had it
+        // is kept aside and put back.
+        const int aside = fcntl(kHandedDescriptor, F_DUPFD_CLOEXEC, 100);
+        ASSERT_EQ(dup3(link[0], kHandedDescriptor, O_CLOEXEC), kHandedDescriptor);
+        close(link[0]);
+        link[0] = kHandedDescriptor;
+        ASSERT_EQ(write(link[1], "hello\n", 6), 6);
+        close(link[1]);
+        // Exit 0 only when standard input is the link and descriptor 3 is the lock file.
+        const std::string check = "read line && test \"$line\" = hello && test \"$(readlink /proc/self/fd/3)\" = '" +
+                                  lockFile + "'";
+        SpawnRequest request{"/bin/sh", {"sh", "-c", check}, ""};
+        request.standardInput = link[0];
+        request.handedDescriptor = lock;
+        request.user = user;
+        ProcessHandle child = SpawnChild(request);
+        close(link[0]);
+        if (aside >= 0) {
+            dup3(aside, kHandedDescriptor, O_CLOEXEC);
+            close(aside);
+        }
+        ASSERT_TRUE(child.IsValid());
+        int exitCode = -1;
+        ASSERT_EQ(child.WaitForExit(10000, &exitCode), WaitResult::Exited);
+        EXPECT_EQ(exitCode, 0);
+    }
+    close(lock);
 }
 
 TEST(ProcessHandle, TimesOutOnALivingProcessAndEndsIt) {

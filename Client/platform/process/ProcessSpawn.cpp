@@ -45,6 +45,11 @@ pid_t SpawnAsOurselves(const SpawnRequest& request, PreparedStart& start) {
     int status = 0;
     if (!request.workingDir.empty())
         status = posix_spawn_file_actions_addchdir_np(&actions, request.workingDir.c_str());
+    // The standard descriptors first: one of them may have the handed one's number.
+    if (status == 0 && request.standardInput >= 0)
+        status = posix_spawn_file_actions_adddup2(&actions, request.standardInput, 0);
+    if (status == 0 && request.standardOutput >= 0)
+        status = posix_spawn_file_actions_adddup2(&actions, request.standardOutput, 1);
     // dup2 clears the close-on-exec flag of the copy; a descriptor that is already number
     // kHandedDescriptor has the flag cleared all the same (glibc 2.29 and later).
     const bool handing = request.handedDescriptor >= 0;
@@ -53,10 +58,6 @@ pid_t SpawnAsOurselves(const SpawnRequest& request, PreparedStart& start) {
                      ? posix_spawn_file_actions_adddup2(&actions, request.handedDescriptor, kHandedDescriptor)
                      : EBADF;
     }
-    if (status == 0 && request.standardInput >= 0)
-        status = posix_spawn_file_actions_adddup2(&actions, request.standardInput, 0);
-    if (status == 0 && request.standardOutput >= 0)
-        status = posix_spawn_file_actions_adddup2(&actions, request.standardOutput, 1);
     // Descriptors are opened O_CLOEXEC, but a library may not be as careful: close
     // everything past stderr (and the handed one) so that no lock or socket outlives us
     // in the child.
