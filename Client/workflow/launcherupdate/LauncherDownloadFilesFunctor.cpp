@@ -51,6 +51,9 @@ void LauncherDownloadFilesFunctor::OnPeersInfo(const Vector<TorrentPeerInfo>& pe
 void LauncherDownloadFilesFunctor::OnPeersLost() { DownloaderEvents::OnPeersLost(view_->Window()); }
 void LauncherDownloadFilesFunctor::OnTorrentError() { view_->OnTorrentError(); }
 void LauncherDownloadFilesFunctor::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(view_->Window()); }
+void LauncherDownloadFilesFunctor::OnFileError(const String& folder, int code) {
+    DownloaderEvents::OnFileError(view_->Window(), folder, code);
+}
 
 void LauncherDownloadFilesFunctor::OnComplete() {
     finished_ = true;

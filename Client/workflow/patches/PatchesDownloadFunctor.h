@@ -46,6 +46,7 @@ private:
     void OnPeersLost() override { view_->OnPeersLost(); }
     void OnTorrentError() override { view_->OnTorrentError(); }
     void OnDiskSpaceError() override { view_->OnDiskSpaceError(); }
+    void OnFileError(const String& folder, int code) override { view_->OnFileError(folder, code); }
     bool OnAllFinished() override;
     void OnComplete() override { view_->OnDownloadComplete(); }
     void OnCompleteTimeout() override { view_->OnDownloadCompleteTimeout(); }

@@ -44,6 +44,7 @@ private:
     void OnPeersLost() override { view_->OnPeersLost(); }
     void OnTorrentError() override { view_->OnError(); }
     void OnDiskSpaceError() override { view_->OnDiskSpaceError(); }
+    void OnFileError(const String& folder, int code) override { view_->OnFileError(folder, code); }
     bool OnAllFinished() override;
     void OnComplete() override;
     void OnCompleteTimeout() override {}
