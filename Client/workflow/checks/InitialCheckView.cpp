@@ -17,3 +17,5 @@ void InitialCheckView::Finish(const WideString& planPath) {
 void InitialCheckView::Send(const char16_t* name) {
     if (window_) window_->SendEvent(WideString(name));
 }
+
+void InitialCheckView::OnSlowAnswer() { Send(u"InitialCheck.OnSlowAnswer"); }
