@@ -460,14 +460,15 @@ bool DownloadEngine::PhaseSettled() const {
 }
 
 bool DownloadEngine::OnFileError(const TorrentFileError& error) {
+    // The first cause stays the reason: what fails after it (every later write of a
+    // full disk) mostly follows from it.
+    if (phase_ == Complete || fileError_) return true;
+    fileError_ = true;
     // libtorrent tells the file, the operation and the system's words only here.
     if (std::ostream* log = GetLog(WideString(kPageLogName))) {
         *log << "download: " << error.operation.CStr() << " failed on \"" << error.file.CStr()
              << "\": " << error.message.CStr() << " (" << ErrorName(error.code).CStr() << ")" << std::endl;
     }
-    // The first cause stays the reason: what fails after it mostly follows from it.
-    if (phase_ == Complete || fileError_) return true;
-    fileError_ = true;
     if (error.IsNoRoom()) {
         phase_ = NoRoom;
     } else {
