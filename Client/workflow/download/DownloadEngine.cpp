@@ -494,7 +494,9 @@ String DownloadEngine::FailedFolder(const TorrentFileError& error) const {
     String folder = error.file.IsEmpty() ? String(options_.folder) : Path::ParentPath(error.file);
     folder = Path::AbsolutePath(folder);
     // A folder is named without its closing separator, as the player types it.
-    while (folder.Length() > 1 && Path::IsSeparator(folder[folder.Length() - 1])) folder = folder.Substr(0, folder.Length() - 1);
+    while (folder.Length() > 1 && Path::IsSeparator(folder[folder.Length() - 1])) {
+        folder = folder.Substr(0, folder.Length() - 1);
+    }
     return folder;
 }
 

@@ -3,9 +3,9 @@
 // full version of a demo): one torrent session on a folder, the step's torrents, a
 // 2000 ms window timer that drives it, a phase word that the torrents' events move, the
 // progress and peer reports with the peers-lost rule, the sources asked again while
-// nothing arrives, the download-speed limit, the disk-space watch and the completion
-// time-out. A step owns one engine, tells it its torrents, and hears from it through its
-// IDownloadSink. UI thread only.
+// nothing arrives, the download-speed limit, the disk-space watch, the file errors told
+// by their cause and the completion time-out. A step owns one engine, tells it its
+// torrents, and hears from it through its IDownloadSink. UI thread only.
 //
 //     engine = DownloadEngine::Create(DownloadEngineOptions::Production(folder), this);
 //     RefPtr<ITorrent> torrent = engine->AddTorrent(u"patch.torrent");   // null: refused
