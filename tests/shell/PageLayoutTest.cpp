@@ -396,6 +396,28 @@ std::vector<PageState> RoadFailureStates() {
                           u"#patching.warning #roadRetry #roadRequest.running"});
         states.push_back({"no-address" + suffix, locale, {asking, {u"Patching.OnServerError", u"12"}}, u"",
                           u"#patching.error #roadRetry #patchingStatus[data-text='patching.network.12']"});
+        states.push_back({"launcher-slow" + suffix, locale,
+                          {asking, {u"Patching.OnUpdateLauncher"}, Click(u"launcherUpdateDownload")}, u"",
+                          u"#launcherUpdate.warning #launcherUpdateRetry", 2700, "",
+                          {{2700, u"", {{u"LauncherDownload.OnStartTorrentDownload"}, {u"LauncherDownload.OnSlowAnswer"}}}}});
+        states.push_back({"repair-slow" + suffix, locale,
+                          {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                           {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
+                          u"", u"#repair.warning #repairRun:enabled", 60, "",
+                          {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnSlowAnswer"}}}}});
+        // The demo's full version: its request answers slowly, or its download meets a
+        // folder that cannot be written; each offers Try again.
+        const std::vector<PageEvent> demo = {{u"App.SetDemoState", u"2"}, asking, {u"Patching.OnResponse", u"false"}};
+        states.push_back({"full-slow" + suffix, locale, demo, u"", u"#fullVersion.warning #fullVersionRetry", 4001, "",
+                          {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                           {4001, u"", {{u"Repair.OnRequest"}, {u"Repair.OnSlowAnswer"}}}}});
+        states.push_back({"full-download-failed" + suffix, locale, demo, u"",
+                          u"#fullVersion.error #fullVersionRetry #download.error", 600, "",
+                          {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                           {4001, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}},
+                           {600, u"", {{u"Repair.OnDownloadStart"},
+                                       {u"Downloader.OnFileError", u"/home/player/Games/Brennic Online/Patches/Full/data",
+                                        u"EROFS"}}}}});
     }
     return states;
 }
