@@ -62,12 +62,11 @@ bool IsUsableBasePath(const String& path) {
 }
 
 // A regular file whose every line is a comment or a "key = value" line of valid UTF-8;
-// a missing file reads as nothing and passes. Anything else (a FIFO would block the
-// read) is not opened.
+// a missing file reads as nothing and passes.
 bool IsConfigurationFile(const String& path) {
     struct stat info {};
     if (::stat(path.CStr(), &info) != 0) return errno == ENOENT;
-    if (!S_ISREG(info.st_mode)) return false;
+    // The reader opens regular files only: a folder or a FIFO in the file's place is none.
     RefPtr<Config::FileLineReader> reader = Config::FileLineReader::Create(path);
     if (!reader) return false;
     bool conversionFailed = false;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "base/runtime/StrUtil.h"
 #include "shell/CommandLineParams.h"
 #include "shell/LauncherConfig.h"
@@ -111,6 +113,7 @@ TEST(CommandLineParams, ALauncherCfgThatIsNoneLeavesTheAddressWithoutAHost) {
         {"a host with a blank", "hostIP = \"update server\"\n", ""},
         {"a base path without its slash", "hostIP = \"127.0.0.1\"\nhostPath = \"upd/\"\n", ""},
         {"a folder", "", ""},
+        {"a FIFO", "", ""},
         {"the sample installation's", sample, "127.0.0.1"},
         {"the time-out only", "; the server of the string table\nhostTimeout = 20000\n", "update.brennic-online.example"},
     };
@@ -119,6 +122,8 @@ TEST(CommandLineParams, ALauncherCfgThatIsNoneLeavesTheAddressWithoutAHost) {
         GameTree tree;
         if (std::string(c.what) == "a folder") {
             std::filesystem::create_directories(tree / "Profiles/Launcher.cfg");
+        } else if (std::string(c.what) == "a FIFO") {
+            ASSERT_EQ(::mkfifo((tree / "Profiles/Launcher.cfg").c_str(), 0600), 0);
         } else {
             WriteWholeFile(tree / "Profiles/Launcher.cfg", c.file);
         }
