@@ -22,7 +22,10 @@ ServerDocuments LoadServerDocuments();
 String ConfiguredServerListUrl();
 
 // Sets the server variables to the string table's defaults, loads the file over them
-// (a missing file keeps the defaults) and returns the address they give.
+// (a missing file keeps the defaults) and returns the address they give. A file that
+// is there but is no configuration of ours (not text, lines that are not "key =
+// value", or a host or base path no request can use) gives an address without a host:
+// its defaults would name a server that the installation never named.
 ServerAddress LoadServerAddress(const WideString& launcherCfgPath);
 
 // Loads the user settings once and returns the saved login ("launcherLogin").

@@ -349,7 +349,9 @@ std::vector<PageState> States() {
 
 // Failures on the road: the patch torrents refused before the download began, a repair
 // download refused before it began, and a repair while the update waits, which sends the
-// player to the update first.
+// player to the update first; a download folder that cannot be written (the road's, the
+// repair's, the launcher's), a slow server and an installation whose server address
+// cannot be read, each with its way on.
 std::vector<PageState> RoadFailureStates() {
     const PageEvent asking = {u"Patching.OnRequest", u"1.0.0"};
     const PageEvent answer = {u"Patching.OnAnswer", u"false", u"1.0.1", u"1.0.2"};
@@ -370,6 +372,54 @@ std::vector<PageState> RoadFailureStates() {
                            {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
                           u"", u"#download.error #repairRun", 600, "",
                           {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}}, {600, u"", {{u"Repair.OnError"}}}}});
+        const PageEvent readOnly = {u"Downloader.OnFileError",
+                                    u"/home/player/Games/Brennic Online/Patches/Patch_1.0.0-1.0.1/data/Packs/textures",
+                                    u"EROFS"};
+        states.push_back({"file-error" + suffix, locale,
+                          {asking, answer, {u"Patching.OnDownloadStart"},
+                           {u"Downloader.OnProgress", u"12", u"1258291", u"10485760", u"524288", u"0", u"0"}, readOnly},
+                          u"", u"#patching.error #roadRetry #download.error #downloadState[data-text='download.fileerror']"});
+        states.push_back({"repair-file-error" + suffix, locale,
+                          {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                           {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
+                          u"", u"#download.error #repair.error #repairRun:enabled", 600, "",
+                          {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}},
+                           {600, u"", {{u"Repair.OnDownloadStart"},
+                                       {u"Downloader.OnFileError", u"/home/player/Games/Brennic Online/Patches/Rip/data",
+                                        u"EACCES"}}}}});
+        states.push_back({"launcher-file-error" + suffix, locale,
+                          {asking, {u"Patching.OnUpdateLauncher"}, Click(u"launcherUpdateDownload")}, u"",
+                          u"#launcherUpdate.error #launcherUpdateRetry #download.error", 2701, "",
+                          {{2700, u"", {{u"LauncherDownload.OnStartTorrentDownload"},
+                                        {u"LauncherDownload.OnFinishTorrentDownload"}}},
+                           {2701, u"", {{u"LauncherDownload.OnStartFilesDownload"},
+                                        {u"Downloader.OnFileError", u"/tmp/LAUa1b2c3/Brennic", u"ENOTDIR"}}}}});
+        states.push_back({"slow-server" + suffix, locale, {asking, {u"Patching.OnSlowAnswer"}}, u"",
+                          u"#patching.warning #roadRetry #roadRequest.running"});
+        states.push_back({"no-address" + suffix, locale, {asking, {u"Patching.OnServerError", u"12"}}, u"",
+                          u"#patching.error #roadRetry #patchingStatus[data-text='patching.network.12']"});
+        states.push_back({"launcher-slow" + suffix, locale,
+                          {asking, {u"Patching.OnUpdateLauncher"}, Click(u"launcherUpdateDownload")}, u"",
+                          u"#launcherUpdate.warning #launcherUpdateRetry", 2700, "",
+                          {{2700, u"", {{u"LauncherDownload.OnStartTorrentDownload"}, {u"LauncherDownload.OnSlowAnswer"}}}}});
+        states.push_back({"repair-slow" + suffix, locale,
+                          {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                           {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
+                          u"", u"#repair.warning #repairRun:enabled", 60, "",
+                          {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnSlowAnswer"}}}}});
+        // The demo's full version: its request answers slowly, or its download meets a
+        // folder that cannot be written; each offers Try again.
+        const std::vector<PageEvent> demo = {{u"App.SetDemoState", u"2"}, asking, {u"Patching.OnResponse", u"false"}};
+        states.push_back({"full-slow" + suffix, locale, demo, u"", u"#fullVersion.warning #fullVersionRetry", 4001, "",
+                          {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                           {4001, u"", {{u"Repair.OnRequest"}, {u"Repair.OnSlowAnswer"}}}}});
+        states.push_back({"full-download-failed" + suffix, locale, demo, u"",
+                          u"#fullVersion.error #fullVersionRetry #download.error", 600, "",
+                          {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                           {4001, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}},
+                           {600, u"", {{u"Repair.OnDownloadStart"},
+                                       {u"Downloader.OnFileError", u"/home/player/Games/Brennic Online/Patches/Full/data",
+                                        u"EROFS"}}}}});
     }
     return states;
 }

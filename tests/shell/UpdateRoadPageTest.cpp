@@ -307,8 +307,9 @@ TEST_F(UpdateRoadPageTest, APatchTorrentRefusedBeforeTheDownloadIsToldWithTheRoa
         EXPECT_EQ(refused["roadRetry"].shown, "shown");
         EXPECT_EQ(refused["patchInstall"].shown, "hidden");
         const bool english = name == "en";
-        EXPECT_NE(refused["downloadState"].text.find(english ? "description from the server is not usable"
-                                                             : "описание с сервера непригодно"),
+        // What went wrong, and what the player can do, which the road offers.
+        EXPECT_NE(refused["downloadState"].text.find(english ? "description from the update server cannot be used. Try again"
+                                                             : "описание с сервера обновлений непригодно. Попробуйте снова"),
                   std::string::npos)
             << refused["downloadState"].text;
         EXPECT_NE(refused["roadRequest"].text.find(english ? "could not be downloaded" : "Не удалось загрузить"),

@@ -24,6 +24,8 @@
 #include "shell/AppParams.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "support/torrents/LoopbackSwarm.h"
 #include "support/torrents/SessionDriver.h"
@@ -228,6 +230,27 @@ TEST_F(RipDownloadTest, AFileTheServerForgedArrivesButTheRepairLeavesItOut) {
     EXPECT_TRUE(ReadWholeFile(game / "data/x.pak") == x);
     EXPECT_EQ(ReadWholeFile(game / "bin/a.dll"), "changed by hand");
     EXPECT_FALSE(std::filesystem::exists(game / "Patches/Rip"));
+}
+
+// A repair whose download folder cannot be written (a read-only mount) hears why and
+// where, once, and is not told that the disk is full.
+TEST_F(RipDownloadTest, AReadOnlyFolderIsToldWithItsCauseNeverAsAFullDisk) {
+    const std::string x = PatternBytes(5 * kPiece + 11, 4);
+    const std::string torrent = swarm.Publish("Rip", {{"data/x.pak", x}, {"bin/a.dll", PatternBytes(kPiece, 5)}});
+    ASSERT_FALSE(torrent.empty());
+    RefPtr<Rip> rip(new Rip());
+    rip->Append(WideString(u"data/x.pak"), static_cast<std::uint32_t>(x.size()), 3, VersionRecord(x).Get());
+    ReadOnlyFolder readOnly(game / "Patches/Rip");
+    if (!readOnly.Mounted()) SKIP_UNLESS_REQUIRED("a read-only folder needs root and a mount namespace");
+
+    RefPtr<RipDownloadFunctor> download = Download(rip.Get(), RepairSet(torrent).Get());
+    ASSERT_TRUE(download && download->Run(nullptr));
+    ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Downloader.OnFileError") > 0; })) << window.NamesText();
+    TickUntil(timers, [] { return false; }, 300ms);
+    EXPECT_EQ(window.events.back(), (EventRecord{u"Downloader.OnFileError", Wide(game / "Patches/Rip/data").Std(), u"EROFS"}));
+    EXPECT_EQ(Count(u"Downloader.OnFileError"), 1u);
+    EXPECT_EQ(Count(u"Launcher.OnDiskSpaceError") + Count(u"Repair.OnDownloadComplete"), 0u);
+    EXPECT_FALSE(download->GetResult());
 }
 
 TEST_F(RipDownloadTest, RefusalsTellThePageAndDownloadNothing) {

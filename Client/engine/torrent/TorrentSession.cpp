@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <libtorrent/alert_types.hpp>
+#include <libtorrent/operations.hpp>
 #include <libtorrent/settings_pack.hpp>
 
 #include "base/io/Path.h"
@@ -61,6 +62,20 @@ bool IsTorrentEvent(int type) {
         default:
             return false;
     }
+}
+
+// libtorrent's file errors are the system's errno values, or its own codes (a file too
+// short, a mismatching size), which no errno names.
+TorrentFileError FileErrorOf(const lt::file_error_alert& alert) {
+    TorrentFileError error;
+    const lt::error_code& code = alert.error;
+    if (code.category() == boost::system::generic_category() || code.category() == boost::system::system_category()) {
+        error.code = code.value();
+    }
+    error.file = String(alert.filename());
+    error.operation = String(lt::operation_name(alert.op));
+    error.message = String(code.message().c_str());
+    return error;
 }
 
 }  // namespace
@@ -187,7 +202,7 @@ void TorrentSession::Dispatch(const lt::alert& alert) {
             torrent->DeleteFailed.Fire();
             break;
         case lt::file_error_alert::alert_type:
-            torrent->FileError.Fire();
+            torrent->FileError.Fire(FileErrorOf(*lt::alert_cast<lt::file_error_alert>(&alert)));
             break;
         case lt::save_resume_data_alert::alert_type:
             torrent->SaveResumeData(lt::alert_cast<lt::save_resume_data_alert>(&alert)->params);

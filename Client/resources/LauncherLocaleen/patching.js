@@ -6,6 +6,7 @@ Texts.define("en", {
     "road.running": "Working…",
     "road.noanswer": "The launcher did not answer. Try again, or restart the launcher.",
     "road.retry": "Try again",
+    "road.slow": "The update server answers slowly. The launcher goes on waiting; Try again asks it anew.",
     "road.initial.checking": "An update was left unfinished; checking it with the update server…",
     "road.initial.none": "Nothing left to finish.",
     "road.initial.repair": "The description of the installed game is missing or damaged. Run the full check to repair the game.",

@@ -56,6 +56,7 @@ Texts.define("en", {
     "patching.network.6": "The update server's address cannot be found. Check your internet connection and try again.",
     "patching.network.8": "The update server cannot be reached. Check your internet connection and try again.",
     "patching.network.9": "The update server did not answer in time. Try again a little later.",
+    "patching.network.12": "The update server's address cannot be read from this installation: its file Profiles/Launcher.cfg is damaged. Restore that file from the game's installer, or contact support.",
     "patching.network.other": "The network cannot be used. Check your internet connection and try again.",
     "patching.server.-1": "The update server refused the request. Try again later; if it keeps happening, contact support.",
     "patching.server.-2": "There are no updates for the installed version. Reinstall the game.",

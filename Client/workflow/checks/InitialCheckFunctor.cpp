@@ -160,7 +160,7 @@ bool InitialCheckFunctor::StartCheck() {
     client_->ChainBroken.Connect<&InitialCheckFunctor::OnChainFailed>(this);
     client_->NetworkError.Connect<&InitialCheckFunctor::OnClientError>(this);
     client_->ServerError.Connect<&InitialCheckFunctor::OnClientError>(this);
-    if (!poll_.Start(this, *timer, *client_)) {
+    if (!poll_.Start(this, *timer, *client_, [this] { view_->OnSlowAnswer(); })) {
         EndCheck();
         return false;
     }

@@ -34,3 +34,5 @@ void InitialCheckView::EndWindow() {
 void InitialCheckView::Send(const char16_t* name) {
     if (window_) window_->SendEvent(WideString(name));
 }
+
+void InitialCheckView::OnSlowAnswer() { Send(u"InitialCheck.OnSlowAnswer"); }

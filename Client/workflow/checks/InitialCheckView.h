@@ -14,6 +14,8 @@ public:
     void OnReadyToUpdate();
     // A plan was found and its chain is being checked against the server.
     void OnCheckRequest();
+    // No answer yet after a while: the server answers slowly; the request goes on.
+    void OnSlowAnswer();
     // The plan still holds: the window ends with its path for the applier.
     void Finish(const WideString& planPath);
     // An applier works on the game: the check waits for it to end.

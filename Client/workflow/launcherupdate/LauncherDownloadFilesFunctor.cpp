@@ -59,6 +59,11 @@ void LauncherDownloadFilesFunctor::OnDiskSpaceError() {
     DownloaderEvents::OnDiskSpaceError(view_->Window());
 }
 
+void LauncherDownloadFilesFunctor::OnFileError(const String& folder, int code) {
+    failed_ = true;
+    DownloaderEvents::OnFileError(view_->Window(), folder, code);
+}
+
 void LauncherDownloadFilesFunctor::OnComplete() {
     finished_ = true;
     view_->OnFinishFilesDownload();

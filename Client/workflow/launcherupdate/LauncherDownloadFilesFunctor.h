@@ -36,6 +36,7 @@ private:
     void OnPeersLost() override;
     void OnTorrentError() override;
     void OnDiskSpaceError() override;
+    void OnFileError(const String& folder, int code) override;
     bool OnAllFinished() override { return true; }
     void OnComplete() override;
     void OnCompleteTimeout() override;

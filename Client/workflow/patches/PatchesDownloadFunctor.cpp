@@ -60,8 +60,9 @@ PatchesDownloadFunctor::PatchesDownloadFunctor(PatchesDownloadView* view, PatchI
 bool PatchesDownloadFunctor::Run() {
     if (!engine_ || engine_->Started() || engine_->TorrentCount() > 0) return false;
     RefPtr<DiskSpaceChecker> checker = DiskSpaceChecker::Create(options_.folder, options_.freeBytes);
-    if (!patches_->Save(options_.folder, *checker)) {
-        view_->OnDiskSpaceError();
+    int error = 0;
+    if (!patches_->Save(options_.folder, *checker, &error)) {
+        engine_->ReportUnsavedTorrents(error);
         return false;
     }
     if (!AddTorrents()) {

@@ -53,6 +53,10 @@ private:
         failed_ = true;
         view_->OnDiskSpaceError();
     }
+    void OnFileError(const String& folder, int code) override {
+        failed_ = true;
+        view_->OnFileError(folder, code);
+    }
     bool OnAllFinished() override;
     void OnComplete() override { view_->OnDownloadComplete(); }
     void OnCompleteTimeout() override {

@@ -36,6 +36,10 @@ void PatchesDownloadView::OnTorrentError() { Send(u"Patching.OnTorrentError"); }
 
 void PatchesDownloadView::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(window_); }
 
+void PatchesDownloadView::OnFileError(const String& folder, int code) {
+    DownloaderEvents::OnFileError(window_, folder, code);
+}
+
 void PatchesDownloadView::OnDownloadCompleteTimeout() { Send(u"Patching.OnDownloadCompleteTimeout"); }
 
 void PatchesDownloadView::Send(const char16_t* name) {

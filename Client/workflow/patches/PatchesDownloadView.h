@@ -22,6 +22,7 @@ public:
     void OnDownloadComplete();
     void OnTorrentError();
     void OnDiskSpaceError();
+    void OnFileError(const String& folder, int code);
     void OnDownloadCompleteTimeout();
 
 private:

@@ -51,6 +51,10 @@ private:
         failed_ = true;
         view_->OnDiskSpaceError();
     }
+    void OnFileError(const String& folder, int code) override {
+        failed_ = true;
+        view_->OnFileError(folder, code);
+    }
     bool OnAllFinished() override;
     void OnComplete() override;
     void OnCompleteTimeout() override {}

@@ -2,6 +2,7 @@
 // test sets.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr std::int64_t kGiB = 1ll << 30;
+
+// What libtorrent reports of a write that found the disk full.
+TorrentFileError NoRoomFor(const char* file) { return TorrentFileError{ENOSPC, String(file), String("file_write"), String("No space left on device")}; }
 
 struct RecordingSink final : IDownloadSink {
     std::vector<std::string> events;
@@ -45,6 +49,9 @@ struct RecordingSink final : IDownloadSink {
     void OnPeersLost() override { events.push_back("peers lost"); }
     void OnTorrentError() override { events.push_back("torrent error"); }
     void OnDiskSpaceError() override { events.push_back("disk space"); }
+    void OnFileError(const String& folder, int code) override {
+        events.push_back("file error " + std::to_string(code) + " in " + folder.Std());
+    }
     bool OnAllFinished() override {
         events.push_back("all finished");
         return acceptFinish;
@@ -305,7 +312,7 @@ TEST_F(EngineOverFakes, APauseWithoutRoomOrAFileErrorReportsTheDiskOnEveryTick) 
     second->StateChanged.Fire(3);
     first->Paused.Fire();
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::PausedWithRoom);
-    second->FileError.Fire();
+    second->FileError.Fire(NoRoomFor("/games/Patches/b/b.pak"));
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
 }
 
@@ -316,7 +323,7 @@ TEST_F(EngineOverFakes, AFileErrorBeforeTheFinishKeepsTheDownloadFromCompleting)
     StartEngine();
     first->state = 5;
     second->state = 5;
-    second->FileError.Fire();
+    second->FileError.Fire(NoRoomFor("/games/Patches/b/b.pak"));
     first->Finished.Fire();
     second->Finished.Fire();
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
@@ -331,7 +338,7 @@ TEST_F(EngineOverFakes, AFileErrorBeforeTheFinishKeepsTheDownloadFromCompleting)
 TEST_F(EngineOverFakes, WhateverComesAfterAFileErrorTheDiskStaysTheReason) {
     StartEngine();
     first->StateChanged.Fire(3);
-    first->FileError.Fire();
+    first->FileError.Fire(NoRoomFor("/games/Patches/a/a.pak"));
     first->StateChanged.Fire(3);
     first->Paused.Fire();  // with room
     first->Resumed.Fire();
@@ -339,6 +346,48 @@ TEST_F(EngineOverFakes, WhateverComesAfterAFileErrorTheDiskStaysTheReason) {
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
     Tick(2);
     EXPECT_EQ(sink.Count("disk space"), 2);
+}
+
+// A full disk or quota is the disk's fault; any other cause of a failed file (a
+// read-only file system, a folder the launcher may not write, libtorrent's own
+// complaint) is told once with the file's folder, and nothing after it turns it into
+// a full disk or a finished download.
+TEST_F(EngineOverFakes, OnlyNoRoomIsToldAsAFullDiskAnyOtherFileErrorNamesItsFolderOnce) {
+    const struct {
+        int code;
+        const char* file;
+        std::vector<std::string> told;  // after three ticks
+    } cases[] = {
+        {ENOSPC, "/games/Patches/P/data/a.pak", {"disk space", "disk space", "disk space"}},
+        {EDQUOT, "/games/Patches/P/data/a.pak", {"disk space", "disk space", "disk space"}},
+        {EROFS, "/games/Patches/P/data/a.pak", {"file error 30 in /games/Patches/P/data"}},
+        {EACCES, "/games/Patches/P/a.pak", {"file error 13 in /games/Patches/P"}},
+        {0, "/games/Patches/P/a.pak", {"file error 0 in /games/Patches/P"}},
+        {EIO, "", {"file error 5 in " + folder.Path().substr(0, folder.Path().size() - 1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        sink = RecordingSink();
+        session = new FakeTorrentSession;
+        first = session->Make(u"a.torrent");
+        second = session->Make(u"b.torrent");
+        first->state = second->state = 5;
+        StartEngine();
+        first->StateChanged.Fire(3);
+        first->FileError.Fire(TorrentFileError{c.code, String(c.file), String("file_open"), String("words")});
+        // What libtorrent does next changes nothing.
+        second->FileError.Fire(NoRoomFor("/games/Patches/P/b.pak"));
+        freeBytes = 0;
+        first->Paused.Fire();
+        freeBytes = 1ull << 40;
+        first->Resumed.Fire();
+        first->Finished.Fire();
+        second->Finished.Fire();
+        Tick(3);
+        EXPECT_EQ(sink.events, c.told);
+        EXPECT_EQ(engine->GetPhase(), c.told[0] == "disk space" ? DownloadEngine::NoRoom : DownloadEngine::FileFailed);
+        engine->Release();
+    }
 }
 
 TEST_F(EngineOverFakes, TheCompletionTimeOutComesOnceWhenEveryByteIsReportedButNoFinish) {

@@ -2,7 +2,8 @@
 // the repair, the launcher's own files, the full version of a demo). Each download
 // step opens it with its start event; the shared "Downloader." events then fill one
 // progress bar, the downloaded and total sizes, the speeds, the peers and a peer
-// table, and the state line (checking, connecting, peers lost, no room on the disk).
+// table, and the state line (checking, connecting, peers lost, no room on the disk, a
+// folder that cannot be written and why).
 // A download whose own events do not tell which it is (the full version runs as a
 // repair download) is announced first: Download.expect("full").
 //
@@ -13,6 +14,7 @@ var Download = (function () {
     var current = "";       // the kind of download in view, "" when none ran
     var stateKey = "";
     var stateLook = "";
+    var stateValues = null;  // what the state's text names: { folder, cause }
     var lastProgress = null;
     var lastPeers = [];
     var expected = "";      // the kind the next repair download is
@@ -45,21 +47,30 @@ var Download = (function () {
         });
     }
 
-    function showState(key, look) {
+    // A folder from the disk and the system's name of a cause ("EROFS"): shown as text.
+    function stateText() {
+        var text = Texts.get(stateKey);
+        if (!stateValues) return text;
+        var cause = Texts.get(Texts.coded("download.cause.", stateValues.cause)).replace("{code}", stateValues.cause);
+        return fill(text, { folder: stateValues.folder, cause: cause });
+    }
+
+    function showState(key, look, values) {
         stateKey = key;
         stateLook = look || "";
+        stateValues = values || null;
         var panel = element("download");
         ["lost", "failed", "done"].forEach(function (name) { panel.classList.toggle(name, name === stateLook); });
         var line = element("downloadState");
         line.setAttribute("data-text", key);
-        line.textContent = Texts.get(key);
+        line.textContent = stateText();
     }
 
     function render() {
         var panel = element("download");
         if (!current) return;
         element("downloadTitle").textContent = Texts.get("download.title." + current);
-        if (stateKey) showState(stateKey, stateLook);
+        if (stateKey) showState(stateKey, stateLook, stateValues);
         var p = lastProgress || { percent: 0, done: 0, total: 0, down: 0, up: 0, peers: 0 };
         Progress.show(panel, p.percent);
         element("downloadSizes").textContent =
@@ -96,9 +107,9 @@ var Download = (function () {
         render();
     }
 
-    function update(key, look) {
+    function update(key, look, values) {
         if (!current) return;
-        showState(key, look);
+        showState(key, look, values);
     }
 
     function finish(key) {
@@ -128,11 +139,29 @@ var Download = (function () {
         render();
     }
 
+    // A failed, stalled or stopped download is its owner's: once the owner asks the server
+    // anew, what the panel tells is over, and it steps aside until the next download
+    // begins (the footer no longer names it).
+    function dismiss(kinds) {
+        if (kinds.indexOf(current) < 0 || (stateLook !== "failed" && stateLook !== "lost")) return;
+        current = "";
+        stateKey = "";
+        stateLook = "";
+        stateValues = null;
+        element("download").hidden = true;
+    }
+
     // A failure before its download began (a torrent refused at the start) opens the
     // panel of that kind of download, so that the failure is told, not dropped.
-    function fail(key, kind) {
+    function fail(key, kind, values) {
         if (kind && (!current || stateLook === "done" || stateLook === "failed")) begin(kind);
-        update(key, "failed");
+        // A failed download receives nothing more.
+        if (lastProgress) {
+            lastProgress.down = 0;
+            lastProgress.up = 0;
+        }
+        update(key, "failed", values);
+        render();
     }
 
     App.module("Downloader", {
@@ -167,7 +196,18 @@ var Download = (function () {
         }
     });
 
+    // A file of the download could not be written for another cause than room (a
+    // read-only file system, a folder the launcher may not write): its folder and the
+    // cause. The download stops; its owner offers to try again.
+    App.module("Downloader", {
+        OnFileError: function (folder, cause) {
+            if (!current) begin("patch");
+            fail("download.fileerror", "", { folder: folder || "", cause: cause || "" });
+        }
+    });
+
     App.module("Patching", {
+        OnRequest: function () { dismiss(["patch"]); },
         OnAnswer: function (tooOld) {
             if (tooOld !== "true" && arguments.length > 1) App.send(300);
         },
@@ -177,7 +217,10 @@ var Download = (function () {
         OnDownloadCompleteTimeout: function () { fail("download.timeout"); }
     });
 
+    App.module("FuturePatch", { OnRequest: function () { dismiss(["future"]); } });
+
     App.module("Repair", {
+        OnRequest: function () { dismiss(["repair", "full"]); },
         OnDownloadStart: function () {
             begin(expected || "repair");
             expected = "";
@@ -187,6 +230,7 @@ var Download = (function () {
     });
 
     App.module("LauncherDownload", {
+        OnStartTorrentDownload: function () { dismiss(["launcher", "reinstall"]); },
         // The launcher for a reinstall of the game, or for its own update.
         OnStartFilesDownload: function () { begin(launcherKind()); },
         OnFinishFilesDownload: function () { finish("download.complete." + (current || "launcher")); },

@@ -44,6 +44,16 @@
         element("fastCheckRun").addEventListener("click", function () { Steps.run("quickcheck", run, undo); });
     });
 
+    // The full check looks at every file: what the quick check found before is out of
+    // date, and no longer asks for attention.
+    App.module("FullCheck", {
+        OnStart: function () {
+            if (element("fastCheckRun").disabled) return;
+            showResult("");
+            element("fastCheck").hidden = true;
+        }
+    });
+
     App.module("FastCheck", {
         OnSuccess: function () { finish("fastcheck.valid"); },
         // Which file failed is not told: the full check lists them.

@@ -14,7 +14,8 @@
     var demoState = "0";
     // What the update road answered: "" not yet, "current", or "behind" (patches to apply).
     var update = "";
-    // "", "offer", "ask", "restart", "request", "download", "install", "done", "failed".
+    // "", "offer", "ask", "restart", "request", "request-slow" (no answer yet after a
+    // while), "request-failed", "download", "install", "done", "failed".
     var stage = "";
     var roadStarted = false;
     var requested = false;
@@ -38,13 +39,13 @@
         fullVersionGet: ["offer"],
         fullVersionYes: ["ask"],
         fullVersionNo: ["ask"],
-        fullVersionRetry: ["request-failed"],
-        fullVersionCancel: ["request", "request-failed", "download"],
+        fullVersionRetry: ["request-slow", "request-failed"],
+        fullVersionCancel: ["request", "request-slow", "request-failed", "download"],
         fullVersionExit: ["done", "failed"]
     };
 
     function showBackground() {
-        element("fullVersionBackground").hidden = !background || !during(["request", "request-failed", "download"]);
+        element("fullVersionBackground").hidden = !background || !during(["request", "request-slow", "request-failed", "download"]);
     }
 
     function enter(next, key, code) {
@@ -150,6 +151,10 @@
         DoExit: function () { App.send(1002); }
     });
 
+    App.module("Downloader", {
+        OnFileError: function () { if (stage === "download") enter("request-failed", "full.downloadfailed"); }
+    });
+
     App.module("Game", {
         // The game step of this run exists: the fetch starts on it, once.
         OnEpayCheck: function () {
@@ -164,15 +169,25 @@
 
     App.module("Repair", {
         OnRequest: function () { if (during(["request", "request-failed"])) enter("request", "full.requesting"); },
+        // The server has not answered for a while: the request goes on; Try again asks anew.
+        OnSlowAnswer: function () { if (stage === "request") enter("request-slow", "full.slow"); },
         OnAnswer: function () {
-            if (stage !== "request") return;
+            if (!during(["request", "request-slow"])) return;
             enter("download", "full.downloading");
             // The shared download panel shows the download's progress under its own title.
             Download.expect("full");
             App.send(600);
         },
-        OnServerError: function (code) { if (stage === "request") enter("request-failed", "full.servererror", code); },
-        OnLogicError: function (code) { if (stage === "request") enter("request-failed", "full.logicerror", code); },
+        OnServerError: function (code) {
+            if (!during(["request", "request-slow"])) return;
+            // No address to ask (a damaged Launcher.cfg) is no connection problem.
+            enter("request-failed", code === "12" ? "full.noaddress" : "full.servererror", code);
+        },
+        OnLogicError: function (code) {
+            if (during(["request", "request-slow"])) enter("request-failed", "full.logicerror", code);
+        },
+        // The download panel tells why; Try again asks for the full version anew.
+        OnError: function () { if (stage === "download") enter("request-failed", "full.downloadfailed"); },
         // Repeated every two seconds until the next step: the install is asked for once.
         OnDownloadComplete: function () {
             if (stage !== "download") return;

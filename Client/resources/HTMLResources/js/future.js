@@ -107,13 +107,18 @@
             end("done", "future.ready");
         },
         OnTorrentError: function () {
-            Download.fail("download.torrenterror", "future");
+            Download.fail("download.torrenterror.future", "future");
             end("failed", "future.failed.download");
         },
         OnDownloadCompleteTimeout: function () {
             Download.fail("download.timeout");
             end("failed", "future.failed.download");
         }
+    });
+
+    // The download panel names the folder that cannot be written and why.
+    App.module("Downloader", {
+        OnFileError: function () { if (stage === "downloading") end("failed", "future.failed.download"); }
     });
 
     App.module("Game", {

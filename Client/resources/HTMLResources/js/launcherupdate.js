@@ -133,6 +133,8 @@ var LauncherUpdate = (function () {
             downloading = false;
             App.send(2702, mode);
         },
+        // The server has not answered for a while: the fetch goes on, and Try again asks anew.
+        OnSlowAnswer: function () { if (downloading) show("launcherupdate.slow", 2700); },
         OnServerError: function (code) { showError("launcherupdate.network.", code); },
         OnLogicError: function (code) { showError("launcherupdate.server.", code); },
         OnTorrentError: function () {
@@ -156,6 +158,17 @@ var LauncherUpdate = (function () {
             downloading = false;
             busy(false);
             show("launcherupdate.diskspace", 2700);
+        }
+    });
+
+    // A folder of the download cannot be written (the download panel says which and
+    // why): once that is put right, starting again (2700) fetches anew.
+    App.module("Downloader", {
+        OnFileError: function () {
+            if (!downloading) return;
+            downloading = false;
+            busy(false);
+            show("launcherupdate.fileerror", 2700);
         }
     });
 

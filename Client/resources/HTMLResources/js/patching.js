@@ -44,6 +44,7 @@ var UpdateRoad = (function () {
         { id: "roadRequest", name: "road.request", command: 30 }
     ];
     var noAnswer = 0;
+    // The step that Try again runs: the one that failed, or one whose server is slow.
     var failedStep = -1;
     // 80 made the road's step the main one and nothing has replaced it since.
     var roadHoldsMain = false;
@@ -171,6 +172,20 @@ var UpdateRoad = (function () {
         clearGuard();
         stepRunning = -1;
         setStep(index, "done", key);
+        // A step told as slow has answered after all.
+        if (failedStep === index) {
+            failedStep = -1;
+            element("roadRetry").hidden = true;
+        }
+    }
+
+    // The update server has not answered for a while: the step goes on waiting, and
+    // Try again asks anew.
+    function slow(index) {
+        if (line(index).className !== "running") return;
+        setStep(index, "running", "road.slow");
+        failedStep = index;
+        element("roadRetry").hidden = false;
     }
 
     function fail(index, key, detail) {
@@ -202,6 +217,8 @@ var UpdateRoad = (function () {
         unfinished = null;
         showNotice();
         element("patching").hidden = false;
+        // What the road said before is over: the footer follows the road that runs.
+        showStatus("");
         element("roadRetry").hidden = true;
         element("patchInstall").hidden = true;
         element("patchManual").hidden = true;
@@ -220,6 +237,7 @@ var UpdateRoad = (function () {
             if (roadHoldsMain && failedStep > 0) {
                 element("roadRetry").hidden = true;
                 element("roadReinstall").hidden = true;
+                showStatus("");
                 for (var i = failedStep; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
                 runStep(failedStep, agreed);
                 return;
@@ -307,6 +325,12 @@ var UpdateRoad = (function () {
         element("patching").classList.remove("busy");
     }
 
+    // The download panel tells why; Try again asks for the patches anew.
+    function downloadFailed() {
+        downloading = false;
+        fail(2, "road.request.download");
+    }
+
     document.addEventListener("DOMContentLoaded", buildMarkup);
 
     App.module("Game", {
@@ -329,7 +353,7 @@ var UpdateRoad = (function () {
     App.onReady(function () { startRoad(); });
     Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning",
                    "road.stopped": "warning", "patching.checkstopped": "warning", "patching.waitgame": "warning",
-                   "patching.install.stopped": "warning" });
+                   "patching.install.stopped": "warning", "road.slow": "warning" });
 
     Layout.tones({ "road.initial.inprogress": "busy", "road.initial.reinstalled": "ok",
                    "road.initial.reinstallunfinished": "warning", "road.initial.stopped": "warning" });
@@ -360,7 +384,8 @@ var UpdateRoad = (function () {
             }
             runStep(1);
         },
-        OnNeedRepair: function () { fail(0, "road.initial.repair"); }
+        OnNeedRepair: function () { fail(0, "road.initial.repair"); },
+        OnSlowAnswer: function () { slow(0); }
     });
 
     App.module("CheckAttributes", {
@@ -417,6 +442,7 @@ var UpdateRoad = (function () {
             showStatus("patching.launcher");
             roadAnswered();
         },
+        OnSlowAnswer: function () { slow(2); },
         OnServerError: function (code) {
             finish();
             fail(2, "road.request.failed");
@@ -443,10 +469,7 @@ var UpdateRoad = (function () {
             }
         },
         // The road's download cannot start or go on: the patches are asked for again.
-        OnTorrentError: function () {
-            downloading = false;
-            fail(2, "road.request.download");
-        },
+        OnTorrentError: downloadFailed,
         // The launcher stays open: the applier or the plan could not be put in place.
         OnApplyFailed: function () {
             waitingForGame = false;
@@ -460,6 +483,11 @@ var UpdateRoad = (function () {
             showStatus("patching.waitgame");
         }
     });
+    // A folder of the road's download cannot be written: once that is put right, Try again.
+    App.module("Downloader", {
+        OnFileError: function () { if (downloading) downloadFailed(); }
+    });
+
     // The repair and other panels: whether the update waits to be installed, its install,
     // and the road run again to fetch it.
     return { downloaded: function () { return downloaded; }, install: install,

@@ -277,11 +277,18 @@
             idle();
             FullCheck.run();
         },
+        // The server has not answered for a while: the request goes on, and the button
+        // that started it asks anew.
+        OnSlowAnswer: function () {
+            if (phase !== "request" && phase !== "version") return;
+            setStatus(phase === "request" ? "repair.slow" : "repair.slow.version");
+            element(phase === "request" ? "repairRun" : "repairVersion").disabled = false;
+        },
         OnServerError: function (code) { fail(Texts.coded("patching.network.", code)); },
         OnLogicError: function (code) { fail(Texts.coded("patching.server.", code)); },
         OnSaveError: function () { fail("repair.saveerror"); },
-        // The download panel tells why the download failed.
-        OnError: function () { fail(""); },
+        // The download panel tells why the download failed; Repair tries again.
+        OnError: function () { if (phase === "download") fail("repair.downloadfailed"); },
         OnLauncherRepair: function () {
             fail("repair.launcher");
             showButtons(false, false, true);
@@ -298,11 +305,18 @@
         }
     });
 
-    Layout.tones({ "repair.updatefirst": "warning" });
+    Layout.tones({ "repair.updatefirst": "warning", "repair.slow": "warning" });
 
     App.module("Launcher", {
         OnDiskSpaceError: function () {
             if (phase === "download") fail("");
+        }
+    });
+
+    // The download panel names the folder and the cause; Repair tries again.
+    App.module("Downloader", {
+        OnFileError: function () {
+            if (phase === "download") fail("repair.downloadfailed");
         }
     });
 })();
