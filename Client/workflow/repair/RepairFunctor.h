@@ -4,11 +4,15 @@
 // events on the UI thread. The worker's question about a locked file waits, on the
 // worker's thread, for the page's 800 or 8000; the question is answered "give up" once
 // the functor is going, even when it is asked after that, so that the worker always ends.
+// The worker's result and its question wake the UI loop: the page hears them at once
+// rather than on the next tick.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "engine/checks/RepairThread.h"
+#include "platform/UiWakeup.h"
 #include "shell/AppParams.h"
 #include "workflow/repair/IRepairFunctor.h"
 #include "workflow/repair/RepairView.h"
@@ -44,6 +48,8 @@ private:
 
     void Answer(bool retry);
     bool OnTick(std::int64_t elapsed);
+    void OnWorkerNews();
+    void WakeUp();
 
     RefPtr<RepairView> view_;
     const WideString gameFolder_;
@@ -51,6 +57,8 @@ private:
     DiskSpaceChecker::FreeBytes free_;
     RefPtr<ITimer> timer_;
     RefPtr<RepairThread> worker_;
+    // Made before the worker starts and kept until it has been joined.
+    std::shared_ptr<UiWakeup> wakeup_;
 
     std::mutex lock_;  // guards everything below
     std::condition_variable answered_;
