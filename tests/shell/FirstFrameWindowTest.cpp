@@ -1,5 +1,5 @@
 // The real Launcher.exe opens on a private Xvfb in the player's stored language: from the
-// moment its window is on the screen, the header's name and tagline are watched a few
+// moment its window is on the screen, the game's name in the header is watched a few
 // hundred times a second until the page has its language and the road has moved on.
 // Every picture of them must be the page in that language as it finally stands, or
 // nothing of the page yet in the page's own colour: never the other language, never a
@@ -24,12 +24,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The game's name and tagline in the header (launcher.css: #gameName at 88, 20 under
-// the 24 pixels of the title strip), clear of the versions on the right.
+// The game's name in the header (launcher.css: #gameName at 88, 20 under the 24 pixels
+// of the title strip, a line of 34), clear of the versions on the right and above the
+// hills, an image that may come a frame after the text.
 constexpr int kLeft = 88;
 constexpr int kTop = 44;
 constexpr int kWidth = 360;
-constexpr int kHeight = 56;
+constexpr int kHeight = 30;
 
 using Picture = std::vector<unsigned>;
 
@@ -55,8 +56,8 @@ bool Uniform(const Picture& picture) {
     return !picture.empty();
 }
 
-// The same picture, but for the last bits of a colour: the hills behind the name are
-// drawn with a gradient whose rounding moves between two paints.
+// The same picture, but for the last bits of a colour: the header's gradients round
+// differently from one paint to the next.
 bool Alike(const Picture& a, const Picture& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
