@@ -13,6 +13,7 @@
 
 #include "RecordingWindow.h"
 #include "shell/AppParams.h"
+#include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
@@ -121,6 +122,28 @@ TEST_F(FullCheckTest, AValidGameReportsProgressToHundredThenSuccess) {
     EXPECT_EQ(window.events.size(), sent);
     EXPECT_FALSE(check->Run());
     EXPECT_EQ(window.events.back(), EventRecord{u"FullCheck.OnStart"});
+}
+
+// The worker's end wakes the program's loop: the result reaches the page without a tick
+// (the clock here never moves), found damage as well as none.
+TEST_F(FullCheckTest, TheResultReachesThePageWhenTheWorkerEndsNotOnTheNextTick) {
+    AddFile("a.dll", "first file");
+    Listed(ListedFile("gone.dat", "missing"));
+    WriteVersion();
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "a missing file" : "all valid");
+        if (!damaged) {
+            model.folders[0].files.pop_back();
+            WriteVersion();
+        }
+        UseNewParams();
+        window.events.clear();
+        RefPtr<FullCheckFunctor> check = Create();
+        ASSERT_TRUE(check && check->Run());
+        ASSERT_TRUE(LoopUntil([&] { return !window.events.empty() && IsFinal(window.events.back()[0]); }, 10000));
+        EXPECT_EQ(window.events.back()[0], damaged ? u"FullCheck.OnComplete" : u"FullCheck.OnSuccess");
+        EXPECT_EQ(ProgressValues().back(), u"100");
+    }
 }
 
 TEST_F(FullCheckTest, DamagedFilesArriveInOneEventWithFourArgumentsEach) {

@@ -11,6 +11,7 @@
 
 #include "RecordingWindow.h"
 #include "shell/AppParams.h"
+#include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
@@ -94,6 +95,24 @@ TEST_F(RepairTest, TwoFilesArePlacedAndTheFinalListShowsThemRepaired) {
     const std::size_t events = window.events.size();
     timers.Advance(5 * RepairFunctor::kTickMs);
     EXPECT_EQ(window.events.size(), events);
+}
+
+// The worker's result and its question wake the program's loop: the page hears them
+// without a tick (the clock here never moves).
+TEST_F(RepairTest, TheResultAndTheQuestionReachThePageWithoutATick) {
+    auto arrived = [this](const std::u16string& name) {
+        return LoopUntil([&] { return !window.events.empty() && window.events.back()[0] == name; }, 10000);
+    };
+    const RefPtr<RipPatch> placed = Job({{"bin/a.dll", "code"}});
+    RefPtr<RepairState> step = Start(placed.Get());
+    EXPECT_TRUE(arrived(u"Repair.OnSuccess"));
+
+    tree.WriteFile("game/bin/locked.dll/keep", "a folder where the file goes");
+    const RefPtr<RipPatch> locked = Job({{"bin/locked.dll", "fresh"}});
+    step = Start(locked.Get());
+    ASSERT_TRUE(arrived(u"Repair.OnLockedFile"));
+    EXPECT_TRUE(step->OnCommand(PageCommand::RepairLockAbort, WideString()));
+    EXPECT_TRUE(arrived(u"Repair.OnFail"));
 }
 
 // The repair torrent is not signed: a server can hand other bytes of the right size.

@@ -72,6 +72,15 @@ std::string SingleFileTorrent(const std::string& folder) {
     return bytes;
 }
 
+// libtorrent's part files in a folder: where it keeps the bytes of pieces that a chosen
+// file shares with files left out.
+std::vector<std::string> PartFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".parts") names.push_back(entry.path().filename().string());
+    return names;
+}
+
 const std::string& BytesOf(const Payload& payload, const std::string& path) {
     for (const PayloadFile& file : payload)
         if (file.path == path) return file.bytes;
@@ -185,8 +194,11 @@ TEST_F(RipDownloadTest, OnlyTheDamagedFilesArriveAndTheRepairPutsThemInPlace) {
     EXPECT_LE(served, static_cast<std::uint64_t>(selected) + 2u * 3u * kPiece);
     std::cout << "web seed served " << served << " bytes in all for " << selected << " damaged bytes\n";
 
-    // The session ends with the step; the repair then moves the files.
+    // The session ends with the step, and with it the part file of the finished torrent;
+    // the repair then moves the files.
+    ASSERT_FALSE(PartFiles(game / "Patches").empty());  // shared pieces were fetched
     download = nullptr;
+    EXPECT_EQ(PartFiles(game / "Patches"), std::vector<std::string>());
     RefPtr<RepairView> view(new RepairView(&window));
     RefPtr<RepairFunctor> repair = RepairFunctor::Create(view.Get(), params.Get(), job.Get());
     ASSERT_TRUE(repair && repair->Run());
@@ -197,6 +209,28 @@ TEST_F(RipDownloadTest, OnlyTheDamagedFilesArriveAndTheRepairPutsThemInPlace) {
     EXPECT_FALSE(std::filesystem::exists(game / "Patches/Rip"));
     EXPECT_TRUE(FileExistsAt(game / "Patches/Rip.torrent"));
     EXPECT_TRUE(FileExistsAt(game / "Patches/Launcher.torrent"));
+}
+
+// A download that the player leaves (another step takes its place) resumes next time
+// from what is on disk: its partial files and its part file stay.
+TEST_F(RipDownloadTest, AnInterruptedDownloadKeepsItsPartialFilesAndItsPartFile) {
+    const Payload server = ServerGame();
+    const std::string torrent = swarm.Publish("Rip", server);
+    ASSERT_FALSE(torrent.empty());
+    swarm.Http().SetFileRate(64 * 1024);
+    RefPtr<Rip> rip(new Rip());
+    for (const char* path : {"bin/a.dll", "data/x.pak", "new/sub/y.pak"}) {
+        const std::string& bytes = BytesOf(server, path);
+        rip->Append(Wide(path), static_cast<std::uint32_t>(bytes.size()), 5, VersionRecord(bytes).Get());
+    }
+    RefPtr<RipDownloadFunctor> download = Download(rip.Get(), RepairSet(torrent).Get());
+    ASSERT_TRUE(download && download->Run(nullptr));
+    ASSERT_TRUE(TickUntil(timers, [&] { return !PartFiles(game / "Patches").empty(); }));
+    EXPECT_EQ(Count(u"Repair.OnDownloadComplete"), 0u);
+    const std::vector<std::string> parts = PartFiles(game / "Patches");
+    download = nullptr;
+    EXPECT_EQ(PartFiles(game / "Patches"), parts);
+    EXPECT_TRUE(std::filesystem::exists(game / "Patches/Rip"));
 }
 
 // The repair torrent is not signed: a server can seed other bytes of the right size, and

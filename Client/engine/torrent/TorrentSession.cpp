@@ -76,6 +76,12 @@ TorrentFileError FileErrorOf(const lt::file_error_alert& alert) {
     error.operation = String(lt::operation_name(alert.op));
     error.message = String(code.message().c_str());
     return error;
+lt::remove_flags_t RemovalFlags(const lt::torrent_handle& handle) {
+    try {
+        return handle.status({}).is_finished ? lt::session::delete_partfile : lt::remove_flags_t{};
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -101,7 +107,11 @@ TorrentSession::TorrentSession(const WideString& folder, const TorrentSessionCon
 TorrentSession::~TorrentSession() {
     try {
         engine_->set_alert_notify({});
-        for (const auto& entry : torrents_) engine_->remove_torrent(entry.first, {});  // the files stay
+        // The files stay. A torrent that has every piece it wants also drops its part file
+        // (the bytes of shared pieces that belong to files left out, kept in the session's
+        // folder beside the torrent's own): nothing will resume from it. One that has not
+        // keeps it for the download that takes up where this one stopped.
+        for (const auto& entry : torrents_) engine_->remove_torrent(entry.first, RemovalFlags(entry.first));
         engine_->pause();
         lt::settings_pack stop;
         stop.set_bool(lt::settings_pack::enable_lsd, false);

@@ -40,6 +40,10 @@ int SessionLimit(float kilobytesPerSecond) {
     return std::max(1, static_cast<int>(kilobytesPerSecond));
 }
 
+int SaturatedSum(int a, int b) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT_MIN, INT_MAX));
+}
+
 }  // namespace
 
 DownloadEngineOptions DownloadEngineOptions::Production(const WideString& folder) {
@@ -263,7 +267,22 @@ void DownloadEngine::SendProgress(TorrentProgress sum, std::int64_t total) {
 void DownloadEngine::SendPeers() {
     Vector<TorrentPeerInfo> collected;
     for (const Watched& watched : torrents_) watched.torrent->GetPeers(collected);
-    std::vector<TorrentPeerInfo> peers(collected.begin(), collected.end());
+    // One source serves every torrent of the download (the web seed, a peer that seeds
+    // each patch), and a web seed added again keeps its old connection for a moment: the
+    // player sees each address once, with what all its connections carry.
+    std::vector<TorrentPeerInfo> peers;
+    for (const TorrentPeerInfo& peer : collected) {
+        auto same = std::find_if(peers.begin(), peers.end(),
+                                 [&peer](const TorrentPeerInfo& seen) { return seen.endpoint == peer.endpoint; });
+        if (same == peers.end()) {
+            peers.push_back(peer);
+            continue;
+        }
+        same->downSpeed = SaturatedSum(same->downSpeed, peer.downSpeed);
+        same->upSpeed = SaturatedSum(same->upSpeed, peer.upSpeed);
+        same->totalDownload += peer.totalDownload;
+        same->totalUpload += peer.totalUpload;
+    }
     std::stable_sort(peers.begin(), peers.end(),
                      [](const TorrentPeerInfo& a, const TorrentPeerInfo& b) { return a.downSpeed > b.downSpeed; });
     Vector<TorrentPeerInfo> sorted;

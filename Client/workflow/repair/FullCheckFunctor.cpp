@@ -40,6 +40,7 @@ bool FullCheckFunctor::Run() {
     }
     // Progressive installations may check only the files the game needs to start.
     const bool minimalSetOnly = Workflow::ProgressiveDownload() && Workflow::MinimumCheck();
+    if (!wakeup_) wakeup_ = MakeUiWakeup([this] { OnWorkerEnded(); });
     RefPtr<FullCheckThread> worker(new FullCheckThread(version_.Get(), this, minimalSetOnly));
     if (!worker->Start(gameFolder_) || !timer->Start(kTickMs)) {
         timer->Stop();
@@ -65,16 +66,27 @@ void FullCheckFunctor::SetProgress(std::uint8_t percent) {
 }
 
 void FullCheckFunctor::SetSuccess() {
-    std::lock_guard<std::mutex> guard(lock_);
-    result_ = Result::AllValid;
-    changed_ = true;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        result_ = Result::AllValid;
+        changed_ = true;
+    }
+    if (wakeup_) wakeup_->Notify();
 }
 
 void FullCheckFunctor::SetFailed(Rip* rip) {
-    std::lock_guard<std::mutex> guard(lock_);
-    rip_ = rip;
-    result_ = Result::Damaged;
-    changed_ = true;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        rip_ = rip;
+        result_ = Result::Damaged;
+        changed_ = true;
+    }
+    if (wakeup_) wakeup_->Notify();
+}
+
+void FullCheckFunctor::OnWorkerEnded() {
+    RefPtr<FullCheckFunctor> keep(this);  // the page's answer may replace the step
+    if (timer_) OnTick(0);
 }
 
 void FullCheckFunctor::EndReinstall() {

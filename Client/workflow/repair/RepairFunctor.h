@@ -5,11 +5,15 @@
 // worker's thread, for the page's 800 or 8000; the question is answered "give up" once
 // the functor is going, even when it is asked after that, so that the worker always ends.
 // While a game this launcher started runs, the moves wait for its end.
+// The worker's result and its question wake the UI loop: the page hears them at once
+// rather than on the next tick.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "engine/checks/RepairThread.h"
+#include "platform/UiWakeup.h"
 #include "shell/AppParams.h"
 #include "workflow/game/GameEndWait.h"
 #include "workflow/repair/IRepairFunctor.h"
@@ -50,6 +54,8 @@ private:
     bool StartMoves(const RefPtr<ITimer>& timer);
     void Answer(bool retry);
     bool OnTick(std::int64_t elapsed);
+    void OnWorkerNews();
+    void WakeUp();
 
     RefPtr<RepairView> view_;
     const WideString gameFolder_;
@@ -58,6 +64,8 @@ private:
     RefPtr<ITimer> timer_;
     RefPtr<RepairThread> worker_;
     GameEndWait wait_;
+    // Made before the worker starts and kept until it has been joined.
+    std::shared_ptr<UiWakeup> wakeup_;
 
     std::mutex lock_;  // guards everything below
     std::condition_variable answered_;

@@ -31,6 +31,7 @@ struct RecordingSink final : IDownloadSink {
     std::vector<std::string> events;
     std::vector<std::pair<TorrentProgress, std::int64_t>> progress;
     std::vector<std::vector<int>> peerSpeeds;
+    std::vector<std::vector<TorrentPeerInfo>> peers;
     bool acceptFinish = true;
     bool timeoutApplies = true;
 
@@ -45,6 +46,7 @@ struct RecordingSink final : IDownloadSink {
         std::vector<int> speeds;
         for (const TorrentPeerInfo& peer : peers) speeds.push_back(peer.downSpeed);
         peerSpeeds.push_back(speeds);
+        this->peers.emplace_back(peers.begin(), peers.end());
     }
     void OnPeersLost() override { events.push_back("peers lost"); }
     void OnTorrentError() override { events.push_back("torrent error"); }
@@ -157,8 +159,9 @@ TEST_F(EngineOverFakes, ProgressSumsEveryTorrentIn64BitsNeverGoesBackAndListsThe
     first->progress.uploaded = 5 * kGiB;  // past 32 bits
     first->progress.downloadRate = 1000;
     second->progress.downloadRate = 24;
-    for (int speed : {10, 300}) first->peers.PushBack(TorrentPeerInfo{WideString(u"p"), WideString(), 0, speed});
-    second->peers.PushBack(TorrentPeerInfo{WideString(u"q"), WideString(), 0, 200});
+    first->peers.PushBack(TorrentPeerInfo{WideString(u"p : 1"), WideString(), 0, 10});
+    first->peers.PushBack(TorrentPeerInfo{WideString(u"p : 2"), WideString(), 0, 300});
+    second->peers.PushBack(TorrentPeerInfo{WideString(u"q : 1"), WideString(), 0, 200});
     StartEngine();
     first->StateChanged.Fire(3);
     Tick();
@@ -180,6 +183,31 @@ TEST_F(EngineOverFakes, ProgressSumsEveryTorrentIn64BitsNeverGoesBackAndListsThe
     Tick();
     EXPECT_EQ(sink.progress.back().first.totalDone, 5 * kGiB);
     EXPECT_EQ(sink.progress.back().first.percent, 100);
+}
+
+// The web seed and a seeding peer serve both torrents: each is one row, with what both
+// of its connections carry, and ranks by that.
+TEST_F(EngineOverFakes, ASourceOfSeveralTorrentsIsListedOnceWithItsConnectionsAddedUp) {
+    const auto peer = [](const char16_t* endpoint, int down, std::uint32_t received, int up = 0) {
+        TorrentPeerInfo info{WideString(endpoint), WideString(), up, down};
+        info.totalDownload = received;
+        return info;
+    };
+    first->SetDone(kGiB);
+    first->peers.PushBack(peer(u"127.0.0.1 : 8080", 300, 1000, 5));
+    first->peers.PushBack(peer(u"127.0.0.2 : 6881", 400, 10));
+    second->peers.PushBack(peer(u"127.0.0.1 : 8080", 200, 2000, 7));
+    second->peers.PushBack(peer(u"127.0.0.1 : 8081", 50, 3));
+    StartEngine();
+    first->StateChanged.Fire(3);
+    Tick();
+    EXPECT_EQ(sink.peerSpeeds.back(), (std::vector<int>{500, 400, 50}));
+    ASSERT_EQ(sink.peers.back().size(), 3u);
+    const TorrentPeerInfo& seed = sink.peers.back()[0];
+    EXPECT_EQ(seed.endpoint, WideString(u"127.0.0.1 : 8080"));
+    EXPECT_EQ(seed.totalDownload, 3000u);
+    EXPECT_EQ(seed.upSpeed, 12);
+    EXPECT_FLOAT_EQ(engine->Speed().currentSpeed, 950.0f / 1024.0f);
 }
 
 TEST_F(EngineOverFakes, NoBytesForMoreThanFifteenSecondsPastFourGibibytesIsPeersLost) {

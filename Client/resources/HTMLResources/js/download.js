@@ -3,7 +3,7 @@
 // step opens it with its start event; the shared "Downloader." events then fill one
 // progress bar, the downloaded and total sizes, the speeds, the peers and a peer
 // table, and the state line (checking, connecting, peers lost, no room on the disk, a
-// folder that cannot be written and why).
+// folder that cannot be written and why) with the time left while bytes flow.
 // A download whose own events do not tell which it is (the full version runs as a
 // repair download) is announced first: Download.expect("full").
 //
@@ -18,6 +18,7 @@ var Download = (function () {
     var lastProgress = null;
     var lastPeers = [];
     var expected = "";      // the kind the next repair download is
+    var averageSpeed = 0;   // bytes per second, for the time left; 0: none known
 
     function element(id) { return document.getElementById(id); }
 
@@ -40,6 +41,31 @@ var Download = (function () {
     }
 
     function speed(bytesPerSecond) { return size(bytesPerSecond) + Texts.get("download.persecond"); }
+
+    // The speed the time left counts with: the engine's speed of each report (every 2 s),
+    // averaged so that one quick or slow report does not throw the estimate about. A
+    // speed that jumps by more than four times (a source came or went) starts the
+    // average anew; without bytes flowing there is no estimate.
+    var kSmoothing = 0.3;
+    var kJump = 4;
+
+    function followSpeed(speed) {
+        if (!(speed > 0)) averageSpeed = 0;
+        else if (!(averageSpeed > 0) || speed > averageSpeed * kJump || speed * kJump < averageSpeed) averageSpeed = speed;
+        else averageSpeed += kSmoothing * (speed - averageSpeed);
+    }
+
+    // "12 min left", from the bytes still to come; "" while no estimate can be made.
+    function timeLeft(p) {
+        if (!(averageSpeed > 0) || !(p.total > p.done) || stateKey !== "download.downloading") return "";
+        var seconds = (p.total - p.done) / averageSpeed;
+        if (seconds < 60) return Texts.get("download.left.underminute");
+        var minutes = Math.round(seconds / 60);
+        if (minutes < 60) return fill(Texts.get("download.left.minutes"), { minutes: String(minutes) });
+        if (minutes >= 24 * 60) return Texts.get("download.left.overday");
+        return fill(Texts.get("download.left.hours"), { hours: String(Math.floor(minutes / 60)),
+                                                        minutes: String(minutes % 60) });
+    }
 
     function fill(template, values) {
         return template.replace(/\{(\w+)\}/g, function (all, name) {
@@ -64,6 +90,7 @@ var Download = (function () {
         var line = element("downloadState");
         line.setAttribute("data-text", key);
         line.textContent = stateText();
+        element("downloadTimeLeft").textContent = lastProgress ? timeLeft(lastProgress) : "";
     }
 
     function render() {
@@ -102,6 +129,7 @@ var Download = (function () {
         current = kind;
         lastProgress = null;
         lastPeers = [];
+        averageSpeed = 0;
         element("download").hidden = false;
         showState("download.starting", "");
         render();
@@ -173,6 +201,7 @@ var Download = (function () {
             if (!current) begin("patch");
             lastProgress = { percent: percent, done: number(done), total: number(total),
                              down: number(down), up: number(up) };
+            followSpeed(lastProgress.down);
             // A report after peers were lost says whether bytes flow again.
             if (number(down) > 0 || stateKey !== "download.peerslost") showState("download.downloading", "");
             render();

@@ -250,9 +250,16 @@ var MainStep = (function () {
         });
     }
 
+    // The launcher names the player's stored language in the page's address, so that the
+    // page paints its first frame in it; "Locale.OnLoad" brings the same choice later.
+    function addressLocale() {
+        var match = /[?&]locale=([A-Za-z0-9_-]+)/.exec(window.location.search);
+        return match ? match[1] : "";
+    }
+
     document.addEventListener("DOMContentLoaded", function () {
         Layout.start();
-        Texts.use("");
+        Texts.use(addressLocale());
         Texts.apply();
         markLocale();
         document.querySelectorAll("[data-command]").forEach(function (button) {
