@@ -76,6 +76,8 @@ TorrentFileError FileErrorOf(const lt::file_error_alert& alert) {
     error.operation = String(lt::operation_name(alert.op));
     error.message = String(code.message().c_str());
     return error;
+}
+
 lt::remove_flags_t RemovalFlags(const lt::torrent_handle& handle) {
     try {
         return handle.status({}).is_finished ? lt::session::delete_partfile : lt::remove_flags_t{};
