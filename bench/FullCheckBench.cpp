@@ -2,11 +2,13 @@
 // file) over a game tree of 20,000 files, 2 GiB in all, against md5sum over the same files
 // in the same run: one md5sum stream, and eight in parallel (xargs -P8 -n64). The tree is
 // made once (in argv[1], or under $TMPDIR) and reused by later runs. Warm: the page cache
-// holds the tree, so all sides measure hashing. Cold (as root only): the page cache is
-// dropped before every round, so the disk counts too. Prints the throughputs (best of
-// several rounds), the ratios, the goals, and what the machine had to give: the MD5 rate
-// in memory on one thread and on every processor, and the cores that other work left
-// free during each measurement.
+// holds the tree, so all sides measure hashing; the check also runs as the page runs it,
+// command 50's step on the program's main loop until the page hears "FullCheck.OnSuccess".
+// Cold (as root only): the page cache is dropped before every round, so the disk counts
+// too. Prints the throughputs (best of several rounds), the ratios, the goals, and what
+// the machine had to give: the MD5 rate in memory on one thread and on every processor,
+// and the cores that other work left free during each measurement.
+#include <glib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -23,15 +26,21 @@
 #include <thread>
 #include <vector>
 
+#include "GameTreeScan.h"
 #include "VersionFileWriter.h"
 #include "common/BenchTree.h"
 #include "engine/checks/FullCheckThread.h"
 #include "engine/checks/HashPool.h"
 #include "engine/gamedata/Md5Stream.h"
+#include "platform/glib/GlibTimerHost.h"
+#include "shell/AppParams.h"
+#include "shell/html/IMainWindow.h"
+#include "workflow/repair/FullCheckFunctor.h"
 
 namespace {
 
 constexpr int kWarmRounds = 5;
+constexpr int kStepRounds = 11;
 constexpr int kColdRounds = 2;
 // The goals, in GB/s (10^9 bytes), and against eight md5sum processes.
 constexpr double kWarmGoal = 3.5;
@@ -97,19 +106,20 @@ struct Measure {
     double cpuSeconds = 0;  // processor time the side itself took
 };
 
-// Runs the work once and keeps the faster of it and best.
+// Runs the work once and keeps the faster of it and best; returns this run's seconds.
 template <class Work>
-void Time(Measure& best, Work work) {
+double Time(Measure& best, Work work) {
     const CpuSample before = SampleCpu();
     const auto start = std::chrono::steady_clock::now();
     work();
     const double seconds = BenchTree::Seconds(std::chrono::steady_clock::now() - start);
     const CpuSample after = SampleCpu();
-    if (seconds >= best.seconds) return;
+    if (seconds >= best.seconds) return seconds;
     const double others = (after.machineBusy - before.machineBusy) - (after.ours - before.ours);
     best.seconds = seconds;
     best.freeCores = std::max(0.0, Game::HashPool::MachineThreads() - std::max(0.0, others) / seconds);
     best.cpuSeconds = after.ours - before.ours;
+    return seconds;
 }
 
 void CheckWithLauncher(const std::string& root, Game::IGameVersion& version) {
@@ -119,6 +129,69 @@ void CheckWithLauncher(const std::string& root, Game::IGameVersion& version) {
         std::fprintf(stderr, "the full check did not succeed\n");
         std::exit(1);
     }
+}
+
+// The main window as the full-check step sees it: its timers on the program's main loop;
+// the page's events only tell when the check has reported, and how.
+struct BenchWindow final : IMainWindow {
+    GlibTimerHost timers{&Timer::TimerProc};
+    bool reported = false;
+    bool succeeded = false;
+
+    bool SendEvent(const WideString& name) override { return SendEventArgs(name, WideStringVector()); }
+    bool SendEventArgs(const WideString& name, const WideStringVector&) override {
+        const std::u16string event = name.Std();
+        if (event == u"FullCheck.OnSuccess" || event == u"FullCheck.OnComplete" || event == u"FullCheck.OnSystemCrash") {
+            reported = true;
+            succeeded = event == u"FullCheck.OnSuccess";
+        }
+        return true;
+    }
+    void EndDialog(int) override {}
+    void FinishWithResult(const WideString&) override {}
+    void SetTitleVersion(const WideString&) override {}
+    TimerHost* Timers() override { return &timers; }
+};
+
+// The check as the page runs it: the step of command 50 with its view, on the program's
+// main loop, until the page hears the result.
+void CheckThroughThePage(AppParams& params) {
+    BenchWindow window;
+    RefPtr<FullCheckView> view(new FullCheckView(&window));
+    RefPtr<FullCheckFunctor> check = FullCheckFunctor::Create(view.Get(), &params);
+    if (!check || !check->Run()) {
+        std::fprintf(stderr, "the full-check step did not start\n");
+        std::exit(1);
+    }
+    while (!window.reported) g_main_context_iteration(nullptr, TRUE);
+    if (!window.succeeded) {
+        std::fprintf(stderr, "the full-check step did not succeed\n");
+        std::exit(1);
+    }
+}
+
+// A game of one small file in a folder of its own beside the tree: its check takes a
+// millisecond, so through the page the time from command 50 to the result is the step's
+// own. Null when it cannot be written or the launcher checks against another key.
+RefPtr<AppParams> OneFileGame(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder + "data", error);
+    std::string key;
+    VersionWriter::Model model;
+    model.version = "1.0.0";
+    VersionWriter::ScanOptions options;
+    options.defaultFlags = Game::kCompareHash;
+    options.excluded.push_back("Profiles/game.version");
+    if (!VersionWriter::WriteFile(folder + "data/one.dat", std::string(4096, 'x')) ||
+        !VersionWriter::ScanTree(folder, options, model) || !VersionWriter::ReadFile(SAMPLE_VERSION_PRIVATE_KEY, key)) {
+        return nullptr;
+    }
+    std::filesystem::create_directories(folder + "Profiles", error);
+    if (!VersionWriter::WriteFile(folder + "Profiles/game.version", VersionWriter::Compose(model, 5, 9, key))) return nullptr;
+    RefPtr<AppParams> params(new AppParams);
+    params->gameRoot = WideString(String(folder.c_str()));
+    params->versionFile = WideString(u"Profiles/game.version");
+    return params->GetGameVersion() ? params : nullptr;
 }
 
 void Run(const std::string& command) {
@@ -179,6 +252,8 @@ bool WriteFileList(const std::string& listPath, const std::vector<std::string>& 
 
 struct Sides {
     Measure launcher, md5sum, parallel;
+    Measure step;  // warm only: the check through the page's step
+    std::vector<double> stepLag;  // each round: the step less the check alone just before it
 };
 
 // Prints one cache state's figures and whether its goals are met.
@@ -194,6 +269,16 @@ void Report(const char* state, std::uint64_t bytes, const Sides& sides, double g
     }
     std::printf("  ratios: launcher / md5sum %.2f, launcher / xargs -P8 %.2f\n",
                 sides.md5sum.seconds / sides.launcher.seconds, versusParallel);
+    if (!sides.stepLag.empty()) {
+        // Paired by round, so that what other work takes from one side and not the other
+        // mostly cancels out.
+        std::vector<double> lags = sides.stepLag;
+        std::sort(lags.begin(), lags.end());
+        std::printf("  through the page: 50 to FullCheck.OnSuccess %.2f GB/s (%.3f s); step / md5sum %.2f; the step "
+                    "takes %.0f ms more than the check alone (median of %zu rounds, %.0f to %.0f ms)\n",
+                    GBPerSecond(bytes, sides.step.seconds), sides.step.seconds, sides.md5sum.seconds / sides.step.seconds,
+                    lags[lags.size() / 2] * 1000, lags.size(), lags.front() * 1000, lags.back() * 1000);
+    }
     const bool met = ours >= goal && versusParallel >= kParallelRatioGoal;
     std::printf("  goals (>= %.1f GB/s, >= %.1fx xargs -P8): %s\n", goal, kParallelRatioGoal, met ? "met" : "not met");
     // What the machine gave: MD5 alone at one thread's rate on the cores that other work
@@ -229,13 +314,35 @@ int main(int argc, char** argv) {
                 bytes / 1e9, root.c_str(), coreRate, allRate, processors);
     std::fflush(stdout);
 
+    // The step loads the version file as the launcher does, with the key it was built with.
+    RefPtr<AppParams> params(new AppParams);
+    params->gameRoot = WideString(String(root.c_str()));
+    params->versionFile = WideString(u"Profiles/game.version");
+    const bool stepCanLoad = static_cast<bool>(params->GetGameVersion());
+    if (!stepCanLoad) std::printf("through the page: not measured (the launcher was built with another version key)\n");
+
     Sides warm;
     for (int round = 0; round < kWarmRounds; ++round) {
         Time(warm.launcher, [&] { CheckWithLauncher(root, *version); });
         Time(warm.md5sum, [&] { CheckWithMd5sum(listPath); });
         Time(warm.parallel, [&] { CheckWithParallelMd5sum(listPath); });
     }
+    // The step against the check alone just before it, round by round: what the page waits
+    // for beyond the check is small beside what other work on the machine moves each side.
+    for (int round = 0; stepCanLoad && round < kStepRounds; ++round) {
+        const double alone = Time(warm.launcher, [&] { CheckWithLauncher(root, *version); });
+        warm.stepLag.push_back(Time(warm.step, [&] { CheckThroughThePage(*params); }) - alone);
+    }
     Report("warm", bytes, warm, kWarmGoal, coreRate, allRate);
+    if (RefPtr<AppParams> one = OneFileGame(root.substr(0, root.size() - 1) + "-one-file/")) {
+        std::vector<double> times;
+        Measure unused;
+        for (int round = 0; round < kStepRounds; ++round) times.push_back(Time(unused, [&] { CheckThroughThePage(*one); }));
+        std::sort(times.begin(), times.end());
+        std::printf("  through the page, a game of one file: 50 to FullCheck.OnSuccess in %.1f ms (median of %d, "
+                    "%.1f to %.1f ms)\n",
+                    times[times.size() / 2] * 1000, kStepRounds, times.front() * 1000, times.back() * 1000);
+    }
 
     if (geteuid() != 0 || !DropPageCache()) {
         std::printf("cold cache: not measured (dropping the page cache needs root)\n");

@@ -1,6 +1,6 @@
 // Times the check a launcher running as root makes before it works on a tree
 // (Posix::FindWhatOthersCanChange: every folder from "/" to the tree and every folder in
-// it, files not looked at) over the 20,000-file game tree of the check benchmarks (the
+// it with its default ACL, files not looked at) over the 20,000-file game tree of the check benchmarks (the
 // same folder argument; the tree is written on first use), best of several rounds: warm,
 // then, when run as root, cold, with the kernel's caches of names and inodes dropped
 // before every round (echo 2 > /proc/sys/vm/drop_caches; this empties them for the whole

@@ -9,6 +9,7 @@
 #include "platform/ipc/RuntimePath.h"
 #include "platform/process/ChildReaper.h"
 #include "platform/process/ProcessSpawn.h"
+#include "platform/process/ProgramsUser.h"
 
 namespace VTInterCom {
 
@@ -22,6 +23,17 @@ std::int64_t NowMs() {
         .count();
 }
 
+// The folder the player's own programs keep their sockets in, as the player's session
+// names it (the hub finds it so): a name only, which root reaches as the player.
+std::string PlayersRuntimeFolder() {
+    const EnvironmentBlock session = ThePlayersEnvironment();
+    const std::string runtime = session.Get("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && runtime[0] == '/') return runtime;
+    std::string cache = session.Get("XDG_CACHE_HOME");
+    if (cache.empty() || cache[0] != '/') cache = session.Get("HOME").empty() ? std::string() : session.Get("HOME") + "/.cache";
+    return cache.empty() || cache[0] != '/' ? std::string() : cache + "/brennic-launcher";
+}
+
 }  // namespace
 
 CInterComClient::CInterComClient(const StringVector& baseNames, const WideString& hubPath, int hubStartTimeoutMs,
@@ -32,7 +44,13 @@ CInterComClient::CInterComClient(const StringVector& baseNames, const WideString
       triesPerName_(triesPerName),
       attemptPeriodMs_(options.attemptPeriodMs),
       readBuffer_(kPacketBufferSize) {
-    const std::string folder = options.socketFolder.empty() ? OwnRuntimeFolder() : options.socketFolder;
+    std::string folder = options.socketFolder.empty() ? OwnRuntimeFolder() : options.socketFolder;
+    // An elevated launcher starts the hub as the player, and the hub listens in the
+    // player's runtime folder: root looks there, with the player's rights alone.
+    if (options.socketFolder.empty() && ProgramsForThePlayerRunElsewhere()) {
+        hubUser_ = ThePlayersAccount();
+        folder = hubUser_ ? PlayersRuntimeFolder() : std::string();
+    }
     for (const String& name : baseNames) pipePaths_.push_back(folder.empty() ? std::string() : folder + "/" + name.CStr());
     std::string path;
     if (StrUtil::WideToUtf8Std(path, hubPath.Std())) hubPath_ = path;
@@ -134,7 +152,7 @@ void CInterComClient::ConnectionLoop() {
 }
 
 bool CInterComClient::OpenPipe(const std::string& path) {
-    pipe_ = PacketSocket::Connect(path);
+    pipe_ = hubUser_ ? PacketSocket::ConnectAs(path, hubUser_->uid, hubUser_->gid) : PacketSocket::Connect(path);
     if (!pipe_.IsOpen()) return false;
     reassembler_.Clear();
     outgoingPackets_.clear();
@@ -153,7 +171,10 @@ bool CInterComClient::OpenPipe(const std::string& path) {
 void CInterComClient::StartHub() {
     if (hubPath_.empty() || (mayStartHub_ && !mayStartHub_(hubPath_))) return;
     // The path is the program's argv[0] as it stands: blanks in it need no quoting.
-    ProcessHandle hub = SpawnChild({hubPath_, {hubPath_}, std::string()});
+    SpawnRequest request{hubPath_, {hubPath_}, std::string()};
+    // The hub is the player's, whoever runs the launcher.
+    if (!ForThePlayer(request)) return;
+    ProcessHandle hub = SpawnChild(request);
     if (hub.IsValid()) startedHubs_.push_back(std::move(hub));
 }
 

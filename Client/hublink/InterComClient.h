@@ -21,6 +21,7 @@
 #include "hublink/InterComTypes.h"
 #include "hublink/PacketFormat.h"
 #include "platform/ipc/PacketSocket.h"
+#include "platform/process/ProcessSpawn.h"
 #include "platform/process/ProcessHandle.h"
 
 namespace VTInterCom {
@@ -84,6 +85,8 @@ private:
     InterComHandshake handshake_;
     std::string hubPath_;
     std::function<bool(const std::string& hubPath)> mayStartHub_;
+    // Set in an elevated launcher: the hub is the player's, and is reached as the player.
+    std::optional<SpawnUser> hubUser_;
     int hubStartTimeoutMs_;
     int triesPerName_;
     int attemptPeriodMs_;

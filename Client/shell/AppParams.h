@@ -3,6 +3,7 @@
 // anything else and published for the whole run. Paths are wide texts in the generic
 // form, relative to the current folder, which is the launcher's own bin folder.
 #include <cstdint>
+#include <string>
 
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
@@ -35,6 +36,9 @@ struct AppParams : RefCounter {
     WideString login;
     ServerAddress server;
     FirewallRule firewallRule;
+    // The bytes of a patch plan an earlier run left behind (TakeLeftPatchPlan), for the
+    // update road's first step to tell of; "" when there was none.
+    std::string leftPlan;
 
     // Stores login as the saved login ("launcherLogin") and saves the user settings.
     // Line breaks and NUL are removed first: the settings file is line-based, and a

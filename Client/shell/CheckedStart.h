@@ -19,8 +19,8 @@ class CheckedStart final : public RefCounter {
 public:
     // How often the window's thread looks for the check's end.
     static constexpr int kPollMs = 20;
-    // The identifier of its window timer.
-    static constexpr int kTimerId = 8;
+    // The identifier of its window timer (listed with the workflow's, StateIds.h).
+    static constexpr int kTimerId = 9;
 
     using Outcome = std::function<void(const ProgramCheck::Verdict& verdict)>;
 

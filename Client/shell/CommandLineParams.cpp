@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/NewFolder.h"
 #include "shell/LauncherConfig.h"
 #include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
@@ -58,8 +59,7 @@ CommandLineParams::CommandLineParams(AppParams& params, const std::string& exePa
 }
 
 void CommandLineParams::ReadInstallation() {
-    std::error_code error;
-    std::filesystem::create_directories(StrUtil::ToNarrow(params_.patchesDir).CStr(), error);
+    Posix::MakeFolders(StrUtil::ToNarrow(params_.patchesDir).Std(), 0777);
     params_.server = LoadServerAddress(params_.launcherCfgPath);
     params_.login = LoadUserSettings(params_.globalCfgPath);
 }
@@ -93,6 +93,13 @@ void CommandLineParams::ParseParam(const WideString& token, bool isSwitch, bool)
         AuthKey() = token;  // the expected key, or a bare token taken as the key
     }
     expect_ = Expect::Nothing;
+}
+
+bool CommandLineParams::AsksForUac(int argc, const char* const* argv) {
+    RefPtr<AppParams> params(new AppParams);
+    CommandLineParams parser(*params, std::string());
+    parser.ParseArguments(argc, argv);
+    return params->uac;
 }
 
 void CommandLineParams::ParseArguments(int argc, const char* const* argv) {

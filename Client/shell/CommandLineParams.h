@@ -26,6 +26,10 @@ public:
     // and the user settings. Nothing before writes anything.
     void ReadInstallation();
 
+    // Whether the command line asks for the elevated instance ("-UAC"), read as
+    // ParseArguments reads it, before anything else of the start.
+    static bool AsksForUac(int argc, const char* const* argv);
+
     // Whether the executable's folder could be made the current folder.
     bool InOwnFolder() const { return inOwnFolder_; }
 

@@ -7,7 +7,7 @@
 
 #include "base/runtime/StrUtil.h"
 #include "platform/posix/FileMove.h"
-#include "platform/posix/RegularFile.h"
+#include "platform/posix/SettingsFile.h"
 #include "platform/posix/TreeDeletion.h"
 #include "shell/PathText.h"
 
@@ -39,7 +39,9 @@ void RemoveDownloadFolder(const WideString& patchesDir, const WideString& name) 
 void FinalizeDemoMarker(const AppParams& params) {
     const std::string marker = StrUtil::ToNarrow(params.demoPath).Std();
     std::string contents;
-    if (Posix::ReadRegularFile(marker.c_str(), Posix::Links::Follow, kMarkerLimit, contents) != Posix::ReadOutcome::Failed)
+    // The marker names a folder to delete: as root, only a marker no other user could
+    // have written is believed.
+    if (Posix::ReadSettingsFile(marker, kMarkerLimit, contents) != Posix::ReadOutcome::Failed)
         RemoveDownloadFolder(params.patchesDir, DemoDownloadFolderName(contents));
     // The marker names the repair torrent, whose files land below the full version's
     // own folder: that folder holds nothing but the cancelled download.

@@ -2,14 +2,20 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/runtime/StrUtil.h"
+#include "base/runtime/Utf.h"
 #include "platform/posix/MountTable.h"
+#include "shell/InstallationLock.h"
 #include "shell/LauncherApp.h"
+#include "shell/LeftPatchPlan.h"
 #include "shell/PathText.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/StringIds.h"
@@ -33,15 +39,40 @@ std::string Resolved(const std::string& path) {
     return std::string(buffer) + path.substr(slash);
 }
 
+// The folder as an administrator would type it: relative folders of the settings
+// ("./", "../") are resolved against the current one.
+std::string AbsoluteFolder(const std::string& folder) {
+    char buffer[PATH_MAX];
+    if (realpath(folder.empty() ? "." : folder.c_str(), buffer)) return buffer;
+    return folder;
+}
+
 std::string CurrentFolder() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-bool Exists(const std::string& path) {
-    struct stat info;
-    // A dangling symbolic link is a name in the folder all the same.
-    return lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+// The path up to the end of its first component that is not UTF-8, each byte that is
+// no part of a character written as \xNN, so that the player can tell which to rename.
+WideString FirstFolderNotText(const std::string& path) {
+    std::string shown;
+    bool found = false;
+    for (std::size_t i = 0; i < path.size();) {
+        if (path[i] == '/' && found) break;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data() + i);
+        const std::size_t length = Utf8SequenceLength(bytes[0]);
+        if (i + length <= path.size() && IsLegalUtf8(bytes, length)) {
+            shown.append(path, i, length);
+            i += length;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", bytes[0]);
+        shown += escaped;
+        found = true;
+        ++i;
+    }
+    return StrUtil::ToWide(String(shown.c_str()));
 }
 
 }  // namespace
@@ -64,40 +95,76 @@ bool IsBrowserRecentEnough(const WebKitVersionNumber& version) {
 }
 
 bool LauncherApp::CheckEnvironment(AppParams& params) {
+    needsElevation_ = false;
     if (!IsLocalFolder(params.firewallRule.exePath, environment_.MountTable())) {
         ShowResourceMessage(StringId::NetworkDrive, MessageStyle::IconError);
         return false;
     }
-    if (!CanWriteHere(params)) {
-        // The elevated instance runs every check again; when even it cannot write, it says so.
-        if (params.uac) ShowResourceMessage(StringId::NeedsAdministrator, MessageStyle::IconError);
-        else RelaunchElevated(params.rip);
-        return false;
+    const WriteAccess access = CanWriteHere(params);
+    if (!access.Granted()) {
+        if (!ElevationHelps(access, params)) {
+            ReportUnwritable(access, params);
+            return false;
+        }
+        // The rest of the checks concern this instance, which keeps the window.
+        needsElevation_ = true;
     }
     if (!PathHasNoHash()) {
         ShowResourceMessage(StringId::PathWithHash, MessageStyle::IconError);
         return false;
     }
     bool usable = true;
-    if (!IsBrowserRecentEnough(environment_.BrowserVersion())) {
+    if (steps_.ShowsPages() && !IsBrowserRecentEnough(environment_.BrowserVersion())) {
         ShowResourceMessage(StringId::BrowserTooOld, MessageStyle::IconError);
         usable = false;
     }
-    return FirewallStepPasses(params) && usable;
+    // The firewall is asked by the player's own instance, through polkit; an instance
+    // that answers to another's window has no dialog to ask in.
+    return (!steps_.ShowsPages() || FirewallStepPasses(params)) && usable;
 }
 
-bool LauncherApp::CanWriteHere(const AppParams& params) {
-    return environment_.CanCreateFileIn(String(params.binDir).Std()) &&
-           environment_.CanCreateFileIn(String(params.gameRoot).Std());
+WriteAccess LauncherApp::CanWriteHere(const AppParams& params) {
+    for (const WideString& folder : {params.binDir, params.gameRoot}) {
+        const std::string path = String(folder).Std();
+        if (const int error = environment_.CreateFileErrorIn(path)) return {error, AbsoluteFolder(path)};
+    }
+    return {};
+}
+
+bool LauncherApp::ElevationHelps(const WriteAccess& access, const AppParams& params) {
+    return (access.error == EACCES || access.error == EPERM) && !params.uac && !environment_.IsRoot();
+}
+
+void LauncherApp::ReportUnwritable(const WriteAccess& access, const AppParams& params) {
+    // A player who started the elevated instance by hand (-UAC) without becoming root.
+    if ((access.error == EACCES || access.error == EPERM) && params.uac && !environment_.IsRoot()) {
+        ShowResourceMessage(StringId::NeedsAdministrator, MessageStyle::IconError);
+        return;
+    }
+    const WideString folder = StrUtil::ToWide(String(access.folder.c_str()));
+    const WideString text = access.error == EROFS
+                                ? FormatPlayerString(StringId::FolderOnReadOnlySystem, {folder})
+                                : FormatPlayerString(StringId::FolderNotWritable,
+                                                     {folder, StrUtil::ToWide(String(std::strerror(access.error)))});
+    ShowMessageAlsoOnStderr(text, MessageStyle::IconError);
 }
 
 bool LauncherApp::PathHasNoHash() { return CurrentFolder().find('#') == std::string::npos; }
 
 bool LauncherApp::RemoveStalePatchScript(AppParams& params) {
-    const WideString plan = PathText::Join(params.patchesDir, LoadResString(StringId::PatchPlanName));
-    const std::string path = StrUtil::ToNarrow(plan).Std();
-    if (!Exists(path) || unlink(path.c_str()) == 0) return true;
-    GetMessageSink().Show(FormatPlayerString(StringId::PatchPlanLocked, {plan}), WideString(u"Launcher.exe"),
-                          MessageStyle::IconError);
+    // The plan of an applier at work is its own: the update road waits for its end.
+    if (CurrentInstallationLock() == InstallationLockState::HeldByApplier) return true;
+    if (TakeLeftPatchPlan(params)) return true;
+    GetMessageSink().Show(FormatPlayerString(StringId::PatchPlanLocked, {PatchPlanPath(params)}),
+                          WideString(u"Launcher.exe"), MessageStyle::IconError);
+    return false;
+}
+
+bool LauncherApp::PathIsText() {
+    const std::string folder = CurrentFolder();
+    String text;
+    if (StrUtil::Utf8ToNarrow(text, String(folder.c_str()))) return true;
+    GetMessageSink().Show(FormatPlayerString(StringId::FolderNameNotText, {FirstFolderNotText(folder)}),
+                          WideString(u"Launcher.exe"), MessageStyle::IconError);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "shell/EnvironmentProbe.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,15 +10,17 @@
 
 std::string SystemEnvironmentProbe::MountTable() { return ReadOwnMountInfo(); }
 
-bool SystemEnvironmentProbe::CanCreateFileIn(const std::string& folder) {
+int SystemEnvironmentProbe::CreateFileErrorIn(const std::string& folder) {
     // mkstemp creates exclusively under a fresh name, so nothing of the user's is touched.
     std::string probe = (folder.empty() ? std::string(".") : folder) + "/.launcher-write-test-XXXXXX";
     const int fd = mkostemp(probe.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno != 0 ? errno : EIO;
     close(fd);
     unlink(probe.c_str());
-    return true;
+    return 0;
 }
+
+bool SystemEnvironmentProbe::IsRoot() { return geteuid() == 0; }
 
 WebKitVersionNumber SystemEnvironmentProbe::BrowserVersion() { return RunningWebKitVersion(); }
 

@@ -13,8 +13,12 @@ public:
 
     // The process's mount table in the kernel's mountinfo form.
     virtual std::string MountTable() = 0;
-    // Whether this process can create a file in folder (one is made and removed).
-    virtual bool CanCreateFileIn(const std::string& folder) = 0;
+    // 0 when this process can create a file in folder (one is made and removed), else
+    // the system's reason (errno): a player without the right (EACCES, EPERM) differs
+    // from a read-only file system (EROFS), which no elevation can help.
+    virtual int CreateFileErrorIn(const std::string& folder) = 0;
+    // The effective user is root.
+    virtual bool IsRoot() = 0;
     virtual WebKitVersionNumber BrowserVersion() = 0;
     // Null when no firewall service runs.
     virtual RefPtr<IFirewall> CreateFirewall() = 0;
@@ -24,7 +28,8 @@ public:
 class SystemEnvironmentProbe final : public IEnvironmentProbe {
 public:
     std::string MountTable() override;
-    bool CanCreateFileIn(const std::string& folder) override;
+    int CreateFileErrorIn(const std::string& folder) override;
+    bool IsRoot() override;
     WebKitVersionNumber BrowserVersion() override;
     RefPtr<IFirewall> CreateFirewall() override;
 };

@@ -1,19 +1,24 @@
 #include "shell/LauncherApp.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <locale>
+#include <optional>
 #include <unistd.h>
 
 #include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
 #include "base/runtime/Vector.h"
 #include "shell/CommandLineParams.h"
+#include "shell/InstallationLock.h"
 #include "shell/LauncherConfig.h"
 #include "shell/PathText.h"
 #include "shell/PreviousLauncher.h"
 #include "shell/ProgramStarts.h"
 #include "shell/RootTreeCheck.h"
 #include "shell/SingleInstance.h"
+#include "shell/html/HtmlScript.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/ResourceData.h"
 #include "shell/resources/StringIds.h"
@@ -82,10 +87,17 @@ int LauncherApp::Run(int argc, const char* const* argv) {
     if (std::unique_ptr<NamedMutex> instance = TakeSingleInstance()) {
         LoadResourceData(ResourceId::UiArchive, UiArchive());
         steps_.RegisterVfsProtocol(WideString(u"Resources/"), WideString(u"LauncherResources.pak"), UiArchive());
-        if (CheckEnvironment(*params) && RemoveStalePatchScript(*params)) {
-            // The key travels as arguments of its own (see BuildApplierStart).
-            RunVaraRurezod(RunMainWindow(*params));
+        if (PathIsText() && CheckEnvironment(*params)) {
+            if (NeedsElevation()) {
+                // The player's window; the elevated instance takes the lock and the rest.
+                RunElevated(*params);
+            } else if (LockInstallation(*params) && RemoveStalePatchScript(*params)) {
+                RemoveLeftTemporaryFiles(*params);
+                // The key travels as arguments of its own (see BuildApplierStart).
+                RunVaraRurezod(RunMainWindow(*params));
+            }
         }
+        ReleaseInstallationLock();
         steps_.UnregisterVfsProtocol();
     }
     SetAppParams(nullptr);
@@ -101,11 +113,25 @@ WideString LauncherApp::RunMainWindow(AppParams& params) {
 }
 
 void LauncherApp::RunVaraRurezod(const WideString& followUp) {
-    StartDetached(BuildApplierStart(followUp, AuthKey()));
+    std::optional<SpawnRequest> start = BuildApplierStart(followUp, AuthKey());
+    if (!start) return;
+    // The applier holds the installation's lock until it ends: a launcher started
+    // meanwhile waits for it instead of handing the game to a second applier.
+    start->handedDescriptor = InstallationLockDescriptor();
+    if (StartSuccessor(start)) return;
+    // The window has closed as if the update were under way: say that it is not.
+    const std::string reason = std::strerror(errno);
+    if (std::ostream* log = GetLog(WideString(kPageLogName)))
+        *log << "cannot start the patch applier " << start->program << ": " << reason << std::endl;
+    GetMessageSink().Show(FormatPlayerString(StringId::ApplierNotStarted,
+                                             {StrUtil::ToWide(String(start->program.c_str())),
+                                              StrUtil::ToWide(String(reason.c_str()))}),
+                          WideString(u"Launcher.exe"), MessageStyle::IconError);
 }
 
-bool LauncherApp::RelaunchElevated(bool rip) {
-    if (StartDetached(BuildElevatedStart(processes_.OwnExecutablePath(), rip))) return true;
+void LauncherApp::RunElevated(AppParams& params) {
+    if (steps_.RunElevatedWindow(params, MainPageAddress(), LoadResString(StringId::MainWindowPositionKey),
+                                 processes_.OwnExecutablePath()))
+        return;
     ShowResourceMessage(StringId::NeedsAdministrator, MessageStyle::IconError);
-    return false;
 }

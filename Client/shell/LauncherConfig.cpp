@@ -1,5 +1,12 @@
 #include "shell/LauncherConfig.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "base/config/ConfigLine.h"
+#include "base/config/LineReader.h"
+
 #include "base/config/GlobalVar.h"
 #include "base/runtime/StrUtil.h"
 #include "shell/resources/StringIds.h"
@@ -33,6 +40,46 @@ StorageLoader& LauncherStore() {
 
 String NarrowPath(const WideString& path) { return StrUtil::ToNarrow(path); }
 
+bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
+
+// A host name, or an IPv4 or bracketed IPv6 address: nothing a request line or the
+// resolver would take otherwise.
+bool IsUsableHost(const String& host) {
+    if (host.IsEmpty()) return false;
+    for (const char c : host) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!plain && c != '-' && c != '.' && c != ':' && c != '[' && c != ']') return false;
+    }
+    return true;
+}
+
+bool IsUsableBasePath(const String& path) {
+    if (path.IsEmpty() || path[0] != '/') return false;
+    for (const char c : path) {
+        if (IsControlOrBlank(c)) return false;
+    }
+    return true;
+}
+
+// A regular file whose every line is a comment or a "key = value" line of valid UTF-8;
+// a missing file reads as nothing and passes.
+bool IsConfigurationFile(const String& path) {
+    struct stat info {};
+    if (::stat(path.CStr(), &info) != 0) return errno == ENOENT;
+    // The reader opens regular files only: a folder or a FIFO in the file's place is none.
+    RefPtr<Config::FileLineReader> reader = Config::FileLineReader::Create(path);
+    if (!reader) return false;
+    bool conversionFailed = false;
+    WideString line;
+    while (reader->ReadLine(conversionFailed, line)) {
+        if (conversionFailed) return false;
+        StrUtil::TrimRight(line);
+        const Config::Line parsed = Config::Tokenize(line);
+        if (!parsed.isComment && !parsed.hasValue) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 StorageLoader& SettingsStore() {
@@ -46,10 +93,14 @@ ServerAddress LoadServerAddress(const WideString& launcherCfgPath) {
     const int port = StrUtil::ParseDec(StrUtil::ToNarrow(LoadResString(StringId::DefaultPort)).CStr(), &ok);
     hostPort.SetInt(ok ? port : 0);
     hostPath.SetString(StrUtil::ToNarrow(LoadResString(StringId::DefaultHostPath)));
-    LauncherStore().Load(NarrowPath(launcherCfgPath));
+    const String path = NarrowPath(launcherCfgPath);
+    const bool readable = IsConfigurationFile(path);
+    if (readable) LauncherStore().Load(path);
     // The number form of each value: a text such as "8080" in quotes reads as its number.
-    return MakeServerAddress(hostIP.GetString(), hostPath.GetString(), hostPort.GetDouble(), hostTimeout.GetDouble(),
-                             hostType.GetString());
+    ServerAddress address = MakeServerAddress(hostIP.GetString(), hostPath.GetString(), hostPort.GetDouble(),
+                                              hostTimeout.GetDouble(), hostType.GetString());
+    if (!readable || !IsUsableHost(address.host) || !IsUsableBasePath(address.basePath)) address.host = String();
+    return address;
 }
 
 ServerDocuments LoadServerDocuments() {

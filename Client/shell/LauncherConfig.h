@@ -22,7 +22,10 @@ ServerDocuments LoadServerDocuments();
 String ConfiguredServerListUrl();
 
 // Sets the server variables to the string table's defaults, loads the file over them
-// (a missing file keeps the defaults) and returns the address they give.
+// (a missing file keeps the defaults) and returns the address they give. A file that
+// is there but is no configuration of ours (not text, lines that are not "key =
+// value", or a host or base path no request can use) gives an address without a host:
+// its defaults would name a server that the installation never named.
 ServerAddress LoadServerAddress(const WideString& launcherCfgPath);
 
 // Loads the user settings once and returns the saved login ("launcherLogin").
@@ -36,6 +39,9 @@ bool SaveLauncherLogin(const WideString& login);
 // a usable range instead of being converted with undefined results.
 ServerAddress MakeServerAddress(const String& host, const String& basePath, double port, double timeoutMs,
                                 const String& hostType);
+
+// The file beside the launcher that may name the game site's address for the page.
+constexpr char16_t kMainSiteFile[] = u"trd2.bin";
 
 constexpr double kDefaultHostTimeoutMs = 30000;
 constexpr double kMinHostTimeoutMs = 1000;

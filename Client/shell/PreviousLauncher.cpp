@@ -1,5 +1,10 @@
 #include "shell/PreviousLauncher.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "base/runtime/StrUtil.h"
 #include "platform/process/ProcessHandle.h"
 #include "shell/PathText.h"
@@ -21,6 +26,11 @@ PreviousLauncherOutcome WaitForPreviousLauncher(const AppParams& params, IProces
         return PreviousLauncherOutcome::NotWaited;
     ProcessHandle parent = ProcessHandle::Open(parentPid);
     if (!parent.IsValid()) return PreviousLauncherOutcome::NotWaited;
+    // A launcher of another user is no earlier run of ours: the elevated instance's
+    // parent is the player's launcher, which keeps the window and relays to it.
+    struct stat owner {};
+    if (stat(("/proc/" + std::to_string(parentPid)).c_str(), &owner) != 0 || owner.st_uid != geteuid())
+        return PreviousLauncherOutcome::NotWaited;
     if (parent.WaitForExit(limitMs) == WaitResult::Exited) return PreviousLauncherOutcome::Ended;
     parent.Kill();
     return PreviousLauncherOutcome::Killed;

@@ -15,5 +15,6 @@ bool IsStartedByPreviousLauncher(const AppParams& params, const std::string& own
 
 enum class PreviousLauncherOutcome { NotWaited, Ended, Killed };
 
-// Waits at most limitMs for such a parent to end and ends it past the limit.
+// Waits at most limitMs for such a parent to end and ends it past the limit. A parent
+// of another user is neither waited for nor ended.
 PreviousLauncherOutcome WaitForPreviousLauncher(const AppParams& params, IProcessQuery& query, int limitMs);

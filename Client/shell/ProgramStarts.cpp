@@ -7,6 +7,7 @@
 #include "platform/process/ProcessInfo.h"
 #include "shell/LauncherDownloadFolder.h"
 #include "shell/PathText.h"
+#include "shell/relay/PlayerLink.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 
@@ -18,23 +19,6 @@ void AppendKey(std::vector<std::string>& argv, const WideString& key) {
     if (key.IsEmpty()) return;
     argv.push_back("-authkey");
     argv.push_back(Narrow(key));
-}
-
-// What root needs of the player's session to open a window on the player's X display
-// (libX11 only reads the authority file). A Wayland socket is found in the player's
-// runtime folder, so root draws through X.
-constexpr const char* kDisplayVariables[] = {"DISPLAY", "XAUTHORITY"};
-
-// Variables that would point root at the player's own folders and buses. GLib, GTK,
-// dconf and the accessibility bus make folders in them (dconf/, at-spi/), which would be
-// left behind owned by root; root's locks there would be the player's to take. pkexec
-// clears them already; env clears them again, whatever pkexec keeps.
-constexpr const char* kSessionVariables[] = {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
-                                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
-
-bool HasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && display[0] != '\0';
 }
 
 }  // namespace
@@ -73,22 +57,10 @@ std::optional<SpawnRequest> BuildRestartStart(const AppParams& params, const std
 
 std::optional<SpawnRequest> BuildElevatedStart(const std::string& ownPath, bool rip) {
     const std::string pkexec = FindExecutableInPath("pkexec");
-    const std::string env = FindExecutableInPath("env");
-    if (ownPath.empty() || pkexec.empty() || env.empty() || !HasDisplay()) return std::nullopt;
+    if (ownPath.empty() || pkexec.empty()) return std::nullopt;
     SpawnRequest request;
     request.program = pkexec;
-    // pkexec starts its program in the target user's home with a bare environment:
-    // env puts the launcher back into its bin folder, where its relative paths start,
-    // and hands on the display it is to open its window on, and nothing else of the
-    // player's session.
-    const std::string ownFolder = Narrow(PathText::Parent(PathText::ToGeneric(StrUtil::ToWide(String(ownPath.c_str())))));
-    request.argv = {pkexec, env, "--chdir=" + (ownFolder.empty() ? std::string("/") : ownFolder)};
-    for (const char* name : kSessionVariables) request.argv.insert(request.argv.end(), {"-u", name});
-    for (const char* name : kDisplayVariables) {
-        const char* value = std::getenv(name);
-        if (value && value[0] != '\0') request.argv.push_back(std::string(name) + "=" + value);
-    }
-    request.argv.insert(request.argv.end(), {ownPath, "-UAC"});
+    request.argv = {pkexec, ownPath, "-UAC"};
     if (rip) request.argv.push_back("-rip");
     return request;
 }
@@ -99,6 +71,15 @@ bool StartDetached(const std::optional<SpawnRequest>& request) {
     if (!child.IsValid()) return false;
     // Not waited for; should the launcher outlive it, the main loop reaps it.
     ReapWhenEnded(std::move(child));
+    return true;
+}
+
+bool StartSuccessor(std::optional<SpawnRequest> request) {
+    if (!request) return false;
+    PlayerLink* link = ThePlayerLink();
+    if (link) link->HandTo(*request);
+    if (!StartDetached(request)) return false;
+    if (link) link->HandedTo();
     return true;
 }
 
@@ -115,7 +96,8 @@ RefPtr<CheckedStart> RestartLauncher(IMainWindow* window, bool inPlace, std::fun
     return CheckedStart::Begin(
         window, request,
         [start, started = std::move(started)](const ProgramCheck::Verdict&) {
-            StartDetached(start);
+            // The restarted launcher speaks to the player's window after this instance.
+            StartSuccessor(start);
             if (started) started();
         },
         [window](const ProgramCheck::Verdict& verdict) { TellProgramDiffers(window, verdict.file); });

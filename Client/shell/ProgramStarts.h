@@ -24,15 +24,20 @@ std::optional<SpawnRequest> BuildApplierStart(const WideString& followUp, const 
 std::optional<SpawnRequest> BuildRestartStart(const AppParams& params, const std::string& ownPath, bool inPlace,
                                               const WideString& key);
 
-// pkexec env --chdir=OWN-FOLDER -u SESSION-VARIABLE... DISPLAY=... OWN -UAC [-rip]:
-// root gets the player's X display and nothing that leads into the player's runtime,
-// configuration or cache folders. Nothing when pkexec or env is not installed or no X
-// display exists to ask for the password on.
+// pkexec OWN -UAC [-rip], with nothing in between: the administrator's password prompt
+// names the launcher itself. pkexec hands root none of the player's session (no
+// display, no runtime folder); the instance finds its folder from its own executable.
+// Nothing when pkexec is not installed or there is no own path.
 std::optional<SpawnRequest> BuildElevatedStart(const std::string& ownPath, bool rip);
 
 // Starts a request without waiting for it (the main loop reaps it once it ends);
 // false when it could not start.
 bool StartDetached(const std::optional<SpawnRequest>& request);
+
+// The same for a program that speaks to the player's window after this instance (the
+// patch applier, whose restarted launcher does, and another launcher): in the elevated
+// instance it gets the link to the player's launcher.
+bool StartSuccessor(std::optional<SpawnRequest> request);
 
 // Starts the launcher again once its program is the one that the signed version file
 // lists (CheckedStart.h): the installation's own for a restart in place, the updated

@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/SettingsFile.h"
+#include "platform/settings/UserKeyFile.h"
+#include "shell/LauncherConfig.h"
+#include "shell/PathText.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -28,12 +33,13 @@ std::string OwnerText(uid_t uid) {
     return number;
 }
 
-// As ls shows it: "drwxrwxr-x", "drwxrwxrwt", "lrwxrwxrwx".
-std::string ModeText(mode_t mode) {
+// As ls shows it: "drwxrwxr-x", "drwxrwxrwt", "lrwxrwxrwx", and "drwxrwxr-x+" with an ACL.
+std::string ModeText(mode_t mode, bool acl) {
     std::string text = S_ISDIR(mode) ? "d" : S_ISLNK(mode) ? "l" : "-";
     const char* const letters = "rwxrwxrwx";
     for (int bit = 0; bit < 9; ++bit) text += (mode & (0400 >> bit)) ? letters[bit] : '-';
     if (mode & S_ISVTX) text[9] = (mode & S_IXOTH) ? 't' : 'T';
+    if (acl) text += '+';
     return text;
 }
 
@@ -54,11 +60,33 @@ std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params) {
     return trees;
 }
 
+std::vector<std::string> SettingsFilesOfRun(const AppParams& params) {
+    const auto narrow = [](const WideString& path) { return StrUtil::ToNarrow(path).Std(); };
+    std::vector<std::string> files = {narrow(params.launcherCfgPath), narrow(params.globalCfgPath)};
+    if ((params.update || params.reinstall) && !params.cmdPath.IsEmpty())
+        files.push_back(narrow(PathText::Join(params.cmdPath, LoadResString(StringId::GlobalCfg))));
+    files.push_back(narrow(PathText::Join(params.binDir, WideString(kMainSiteFile))));
+    files.push_back(narrow(params.demoPath));
+    for (const int key :
+         {StringId::MainWindowPositionKey, StringId::FirewallDialogPositionKey, StringId::FirewallPostPositionKey}) {
+        KeyFileLocation location;
+        if (LocateUserKeyFile(narrow(LoadResString(key)), location) &&
+            std::find(files.begin(), files.end(), location.file) == files.end())
+            files.push_back(location.file);
+    }
+    return files;
+}
+
 WideString RootRefusalText(const Posix::TreeFault& fault) {
     if (fault.error != 0)
         return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(std::strerror(fault.error))});
-    return InBothLanguages(StringId::RootRefusesTree,
-                           {Wide(fault.path), Wide(OwnerText(fault.owner)), Wide(ModeText(fault.mode))});
+    const WideString path = Wide(fault.path);
+    const WideString owner = Wide(OwnerText(fault.owner));
+    const WideString mode = Wide(ModeText(fault.mode, !fault.acl.empty()));
+    if (!fault.acl.empty()) return InBothLanguages(StringId::RootRefusesAcl, {path, owner, mode, Wide(fault.acl)});
+    if (fault.links > 1)
+        return InBothLanguages(StringId::RootRefusesLinkedSettings, {path, owner, mode, Wide(std::to_string(fault.links))});
+    return InBothLanguages(StringId::RootRefusesTree, {path, owner, mode});
 }
 
 bool RootMayWorkHere(const AppParams& params) {
@@ -66,7 +94,10 @@ bool RootMayWorkHere(const AppParams& params) {
     // The check holds only while nobody else can write what root adds to the tree during
     // the run: folders and files it makes stay closed to others, whatever umask it got.
     ::umask(::umask(0) | S_IWGRP | S_IWOTH);
-    const std::optional<Posix::TreeFault> fault = Posix::FindWhatOthersCanChange(TreesOfRun(params));
+    std::optional<Posix::TreeFault> fault = Posix::FindWhatOthersCanChange(TreesOfRun(params));
+    // Each reader checks its file again on the descriptor it reads through; this tells the
+    // administrator before anything is written.
+    if (!fault) fault = Posix::FindSettingsFileOthersCanChange(SettingsFilesOfRun(params));
     if (!fault) return true;
     ShowMessageAlsoOnStderr(RootRefusalText(*fault), MessageStyle::IconError);
     return false;

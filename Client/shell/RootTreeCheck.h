@@ -4,6 +4,7 @@
 // writes anything, its log included. A launcher run by the player does not ask: the
 // tree is the player's, and so are the links in it (a packs folder on another disk).
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/runtime/String.h"
@@ -14,10 +15,15 @@
 // starts live there and below), and the folder of "/update", "/reinstall" or "/droptemp".
 std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params);
 
+// The files this run reads as settings: the update server's address, the user settings
+// (the installation's, and a download folder's of "/update" or "/reinstall"), the game
+// site's address beside the launcher, the demo marker and the window positions' key file.
+std::vector<std::string> SettingsFilesOfRun(const AppParams& params);
+
 // True when the launcher may go on: it does not run as root, or only root can change
-// its trees. Otherwise the user is told what could be changed and by whom (a message
-// box and stderr), and false. As root, what the launcher makes from here on is closed
-// to its group and to others (the umask).
+// its trees and its settings files. Otherwise the user is told what could be changed and
+// by whom (a message box and stderr), and false. As root, what the launcher makes from
+// here on is closed to its group and to others (the umask).
 bool RootMayWorkHere(const AppParams& params);
 
 // The message that names the fault: the path, its owner and its permissions, or why it

@@ -10,8 +10,8 @@ constexpr char kRaiseLine[] = "raise";
 
 }  // namespace
 
-WideString RefusedLockMessage() {
-    const String lockFile = NamedMutex::LockFilePath(kInstanceMutexName);
+WideString RefusedLockMessage(const char* name) {
+    const String lockFile = NamedMutex::LockFilePath(name);
     const std::string text =
         lockFile.IsEmpty()
             ? "The launcher does not start: it keeps its lock in " + FallbackRuntimeFolder() +

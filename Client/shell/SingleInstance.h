@@ -49,5 +49,6 @@ bool HandOverToRunningInstance(int timeoutMs = kHandOverTimeoutMs);
 // in a message box and returns null.
 std::unique_ptr<NamedMutex> TakeSingleInstance();
 
-// What the player is told when the mutex is refused: the folder or lock file to remove.
-WideString RefusedLockMessage();
+// What the player is told when a named mutex (by default the single instance's) is
+// refused: the folder or lock file to remove.
+WideString RefusedLockMessage(const char* name = kInstanceMutexName);

@@ -23,6 +23,18 @@ public:
     // line for the patch applier. Returns whether the page confirmed it was ready.
     virtual bool RunMainWindow(AppParams& params, const WideString& address, const WideString& positionKey,
                                WideString& followUp) = 0;
+
+    // Whether this instance shows the page itself. The elevated instance does not: the
+    // player's launcher shows it, and checks its web engine and the firewall itself.
+    virtual bool ShowsPages() const { return true; }
+    // The player's launcher on a game folder only root may write: the window stays here
+    // and relays to an instance of ownPath that pkexec runs as root. False when none
+    // can be asked for (nothing to ask for the password on).
+    virtual bool RunElevatedWindow(AppParams& params, const WideString& address, const WideString& positionKey,
+                                   const std::string& ownPath) {
+        (void)params, (void)address, (void)positionKey, (void)ownPath;
+        return false;
+    }
 };
 
 class HeadlessStartupSteps final : public IStartupSteps {

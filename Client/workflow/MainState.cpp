@@ -11,9 +11,11 @@
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/TorrentSessionConfig.h"
 #include "platform/process/ProcessSpawn.h"
+#include "platform/process/ProgramsUser.h"
 #include "shell/AppParams.h"
 #include "shell/ProgramStarts.h"
 #include "workflow/PageCommands.h"
+#include "workflow/StepCommands.h"
 #include "workflow/WorkflowValues.h"
 
 namespace {
@@ -47,6 +49,26 @@ std::string WithOldExtension(const std::string& path) {
     return (hasExtension ? path.substr(0, dot) : path) + ".old";
 }
 
+// The root's codes that put a new state in the main-flow slot.
+bool StartsMainFlow(int code) {
+    using namespace PageCommand;
+    switch (code) {
+    case Break:
+    case LauncherUpdate:
+    case FastCheckRun:
+    case FullCheckRun:
+    case GameSetReady:
+    case VersionUpdate:
+    case ProgressiveFullCheckRun:
+    case ProgressiveMinimumCheckRun:
+    case NewLauncher:
+    case PatchesApplyManually:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 MainState* MainState::Create(IMainWindow* window, const FeatureFactories& factories) {
@@ -58,8 +80,39 @@ MainState::MainState(IMainWindow* window, const FeatureFactories& factories)
 
 bool MainState::OnCommand(int code, const WideString& argument) {
     RefPtr<MainState> self(this);
-    if (MultiState::OnCommand(code, argument)) return true;
-    return RootCommand(code, argument);
+    const bool agreed = PageCommand::StartsStep(code) && argument == WideString(PageCommand::kStopWork);
+    if (!agreed) {
+        const StepWork ended = *WorkEndedBy(code);
+        if (ended != StepWork::None) {
+            AskToStop(code, ended);
+            return false;
+        }
+    }
+    const WideString& passed = agreed ? WideString() : argument;
+    if (MultiState::OnCommand(code, passed)) return true;
+    return RootCommand(code, passed);
+}
+
+StepWork MainState::Work() const {
+    const IState* main = GetChild(kMainFlowKey);
+    return main ? main->Work() : StepWork::None;
+}
+
+std::optional<StepWork> MainState::WorkEndedBy(int code) const {
+    const IState* main = GetChild(kMainFlowKey);
+    if (!main || !PageCommand::StartsStep(code)) return StepWork::None;
+    // The main-flow state's own step commands end what its current step does; a
+    // command it does not take ends the whole state when the root replaces it.
+    if (std::optional<StepWork> own = main->WorkEndedBy(code)) return own;
+    return StartsMainFlow(code) ? main->Work() : StepWork::None;
+}
+
+void MainState::AskToStop(int code, StepWork work) {
+    if (!window_) return;
+    WideStringVector arguments;
+    arguments.PushBack(StrUtil::Int64ToWide(code));
+    arguments.PushBack(WideString(StepWorkName(work)));
+    window_->SendEventArgs(WideString(u"Steps.OnAskToStop"), arguments);
 }
 
 bool MainState::RootCommand(int code, const WideString& argument) {
@@ -90,6 +143,9 @@ bool MainState::RootCommand(int code, const WideString& argument) {
     case GameSetReady:
         return StartFeature(kMainFlowKey, factories_.game, argument);
     case VersionUpdate:
+    // A patch from a folder wherever the update road's step has gone: the road's
+    // container is made for it.
+    case PatchesApplyManually:
         return StartContainer(factories_.versionUpdate, code, argument);
     case ProgressiveFullCheckRun:
         Workflow::MinimumCheck() = false;
@@ -186,7 +242,9 @@ void MainState::ReserveChannel(const WideString& argument) {
 bool MainState::OpenFirewallSettings() {
     // No desktop shares one firewall panel; firewalld's own tool is the common one.
     const std::string tool = FindExecutableInPath("firewall-config");
-    if (!tool.empty() && StartDetached(SpawnRequest{tool, {tool}, ""})) return true;
+    SpawnRequest request{tool, {tool}, ""};
+    // A window on the player's display: never root's.
+    if (!tool.empty() && ForThePlayer(request) && StartDetached(request)) return true;
     // Without it the player is told which ports the system's firewall must admit.
     const TorrentSessionConfig listening;
     WideStringVector ports;

@@ -2,6 +2,12 @@
 // The root of the workflow: the preferences (key 1), the locale (key 2) and the one
 // main-flow state (key 3). A command no child takes goes to the root's own switch,
 // which starts the feature the code names or handles the code itself.
+//
+// Work in progress on the main flow (a download, a check, a repair, a hand-over that
+// waits for the game) ends only with the player's yes: a command that would put
+// another step in its place is carried out when it comes with the argument "stop"
+// (PageCommand::kStopWork); otherwise nothing happens but "Steps.OnAskToStop" (the
+// code, and the page's name of the work: StepWorkName), and the page asks.
 #include "shell/CheckedStart.h"
 #include "shell/html/IMainWindow.h"
 #include "workflow/FeatureFactories.h"
@@ -18,6 +24,9 @@ public:
     static MainState* Create(IMainWindow* window, const FeatureFactories& factories = FeatureFactories::Installed());
 
     bool OnCommand(int code, const WideString& argument) override;
+    StepWork Work() const override;
+    // Never nullopt: the work in progress that the command would end, None for none.
+    std::optional<StepWork> WorkEndedBy(int code) const override;
 
     // 11: "switch|address".
     void SetServerList(const WideString& argument);
@@ -38,6 +47,7 @@ private:
     ~MainState() override = default;
 
     bool RootCommand(int code, const WideString& argument);
+    void AskToStop(int code, StepWork work);
     bool StartFeature(int key, const FeatureFactory& factory, const WideString& argument);
     bool StartContainer(const FeatureFactory& factory, int code, const WideString& argument);
     // 26 and 1003: the window ends once the launcher to start has passed its check.

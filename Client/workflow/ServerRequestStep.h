@@ -3,8 +3,9 @@
 // drives it on the view's window timer, and the end of the request at its first
 // outcome (the timer, then the client, go before the view is told, so nothing more
 // happens). The client's two failures reach the view as they come: a network failure
-// as OnServerError, an unusable answer as OnLogicError. The step connects its own
-// answers to the client and names them in DisconnectAnswers.
+// as OnServerError, an unusable answer as OnLogicError; a server that has not answered
+// within ServerRequestPoll::kSlowMs is told once as OnSlowAnswer. The step connects its
+// own answers to the client and names them in DisconnectAnswers.
 //
 //     class MyRequest final : public ServerRequestStep<IMyRequest, IMyServer, MyView> {
 //         bool Run() override { if (!StartRequest()) return false; GetView().OnRequest(); return true; }
@@ -34,7 +35,7 @@ protected:
         if (!client_ || poll_.IsRunning()) return false;
         RefPtr<ITimer> timer = view_->CreateTimer();
         if (!timer) return false;
-        if (!poll_.Start(this, *timer, *client_)) {
+        if (!poll_.Start(this, *timer, *client_, [this] { view_->OnSlowAnswer(); })) {
             ReleaseClient();
             return false;
         }
@@ -45,6 +46,8 @@ protected:
         ReleaseClient();
     }
     View& GetView() const { return *view_; }
+    // The request was sent and has no outcome yet.
+    bool RequestRunning() const { return poll_.IsRunning(); }
 
     virtual void DisconnectAnswers(Client& client) = 0;
 

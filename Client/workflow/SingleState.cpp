@@ -6,3 +6,8 @@ bool SingleState::OnCommand(int code, const WideString& argument) {
     RefPtr<IState> step = step_;
     return step ? step->OnCommand(code, argument) : false;
 }
+
+std::optional<StepWork> SingleState::WorkEndedBy(int code) const {
+    if (StartsStep(code)) return Work();
+    return step_ ? step_->WorkEndedBy(code) : std::nullopt;
+}

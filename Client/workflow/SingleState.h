@@ -1,6 +1,7 @@
 #pragma once
 // A container with one current step: commands go to the step, and the container's
-// identifier and lookups are the step's.
+// identifier, lookups and work in progress are the step's. A command that starts the
+// container's next step ends the work of the current one.
 #include "shell/html/IState.h"
 
 class SingleState : public IState {
@@ -8,6 +9,8 @@ public:
     bool OnCommand(int code, const WideString& argument) override;
     int GetId() const override { return step_ ? step_->GetId() : -1; }
     IState* FindState(int id) override { return step_ ? step_->FindState(id) : nullptr; }
+    StepWork Work() const override { return step_ ? step_->Work() : StepWork::None; }
+    std::optional<StepWork> WorkEndedBy(int code) const override;
 
     IState* GetStep() const { return step_.Get(); }
     // Replaces the current step (null clears it); the previous step is released.
@@ -15,6 +18,9 @@ public:
 
 protected:
     ~SingleState() override = default;
+
+    // The codes that start a step of this container in place of the current one.
+    virtual bool StartsStep(int /*code*/) const { return false; }
 
 private:
     RefPtr<IState> step_;

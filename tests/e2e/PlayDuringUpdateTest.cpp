@@ -59,8 +59,8 @@ protected:
     }
 
     bool QuestionShown(const std::string& textKey) {
-        return driver.WaitForShown("playConfirm", kStepMs) &&
-               WaitForTextKey("playConfirmText", textKey);
+        return driver.WaitForShown("stepConfirm", kStepMs) &&
+               WaitForTextKey("stepConfirmText", textKey);
     }
 };
 
@@ -76,14 +76,14 @@ TEST_F(PlayDuringUpdate, AsksFirstTellsTheDownloadStoppedReapsEveryGameAndTryAga
     ASSERT_TRUE(driver.Click("gamePlay")) << Diagnosis();
     ASSERT_TRUE(QuestionShown("game.ask.downloading")) << Diagnosis();
     Photograph("play-question");
-    ASSERT_TRUE(driver.Click("playNo")) << Diagnosis();
-    ASSERT_TRUE(driver.WaitUntil("document.getElementById('playConfirm').hidden", kStepMs)) << Diagnosis();
+    ASSERT_TRUE(driver.Click("stepNo")) << Diagnosis();
+    ASSERT_TRUE(driver.WaitUntil("document.getElementById('stepConfirm').hidden", kStepMs)) << Diagnosis();
     EXPECT_EQ(Log().find("page command 70"), std::string::npos) << Log();
 
     // Play now: the game starts, and the panels say that the download stopped.
     ASSERT_TRUE(driver.Click("gamePlay")) << Diagnosis();
     ASSERT_TRUE(QuestionShown("game.ask.downloading")) << Diagnosis();
-    ASSERT_TRUE(driver.Click("playYes")) << Diagnosis();
+    ASSERT_TRUE(driver.Click("stepYes")) << Diagnosis();
     ASSERT_TRUE(WaitForText(log, "page event Game.OnRun", kStepMs)) << Diagnosis();
     EXPECT_TRUE(WaitForTextKey("gameState", "game.started")) << Diagnosis();
     EXPECT_TRUE(WaitForTextKey("downloadState", "download.stopped")) << Diagnosis();
@@ -97,7 +97,7 @@ TEST_F(PlayDuringUpdate, AsksFirstTellsTheDownloadStoppedReapsEveryGameAndTryAga
     // Play again: no update left on the road's step, so a second game starts at once.
     ASSERT_TRUE(driver.Click("gamePlay")) << Diagnosis();
     ASSERT_TRUE(WaitForText(log, "page event Game.OnRun", kStepMs, 2)) << Diagnosis();
-    EXPECT_FALSE(driver.IsShown("playConfirm"));
+    EXPECT_FALSE(driver.IsShown("stepConfirm"));
     EXPECT_EQ(ProcessesOf(gameName).size(), 2u);
 
     // Both games end; the launcher reaps them, the last one started too.

@@ -4,7 +4,9 @@
 // - an installed version too old to be patched offers the reinstall; after one question
 //   the launcher downloads a new launcher from the server's "Launcher.torrent" and starts
 //   it in the reinstall mode, which empties the game folder but for Personal/ and
-//   data/mods/, installs itself and the new version file, and restarts installed;
+//   data/mods/, installs itself and the new version file, and restarts installed; that
+//   launcher goes straight to the file check and repairs the game from the server's
+//   repair set, checks it again and only then asks the server for updates;
 // - a temporary folder too full for the new launcher stops its download with "Try
 //   again", and no attempt leaves its folder behind;
 // - a damaged file of the running launcher offers the reinstall and the exit; one of the
@@ -84,6 +86,8 @@ protected:
         const std::string installed = Snapshot("1.0.0");
         const std::string next = Snapshot("1.0.1");
         fs::remove(next + "/Profiles/game.version");
+        // 1.0.1 comes with the launcher of its torrent.
+        fs::copy_file(launcherTree + "/Launcher.exe", next + "/bin/Launcher.exe", fs::copy_options::overwrite_existing);
         WriteWholeFile(next + "/data/Packs/world.pak", "the packs of version 1.0.1");
         for (const char* file : {"Launcher.exe", "launcher.pak"})
             fs::copy_file(launcherTree + "/" + file, next + "/bin/" + file, fs::copy_options::overwrite_existing);
@@ -140,23 +144,35 @@ TEST_F(ReinstallRoad, AVersionTooOldToPatchIsReinstalledKeepingPersonalAndModsWi
     // The new launcher installs itself and restarts installed, which removes the download.
     ASSERT_TRUE(WaitForText(LogPath(), "page event LauncherUpdate.OnDeleteTempDir", 60000)) << Diagnosis();
     EXPECT_TRUE(WaitUntil([&] { return !HasLauncherFolder(downloads.Path()); }, kStepMs)) << "the download stays";
-    EXPECT_TRUE(driver.WaitForShown("fullCheckRun", kStepMs)) << Diagnosis();
-    // The installation keeps its update server's address, and the reinstalled launcher
-    // asks that server: the game stands at its version.
-    EXPECT_EQ(ReadAll(tree / "Profiles/Launcher.cfg"), address);
+    // The reinstall marked the game, whose files it deleted: the road stops at its first
+    // step, and the page checks the files and repairs what is missing.
+    ASSERT_TRUE(WaitForText(LogPath(), "page event InitialCheck.OnReinstalled", kPageMs)) << Diagnosis();
+    ASSERT_TRUE(WaitForText(LogPath(), "page event FullCheck.OnComplete", kStepMs)) << Diagnosis();
+    Photograph("reinstalled-check");
+    ASSERT_TRUE(WaitForText(LogPath(), "page event Repair.OnSuccess", 60000)) << Diagnosis();
+    // The repair's list names what the reinstall had deleted.
+    const std::string repaired = driver.Text("repairResults");
+    for (const char* file : {"data/Packs/world.pak", "bin/README"})
+        EXPECT_NE(repaired.find(file), std::string::npos) << repaired;
+    EXPECT_EQ(repaired.find("mymod.txt"), std::string::npos) << "the mods were kept: " << repaired;
+    // A second check passes, which takes the mark away, and only now the road asks the
+    // installation's update server: the game stands at its version.
+    ASSERT_TRUE(WaitForText(LogPath(), "page event FullCheck.OnSuccess", kStepMs)) << Diagnosis();
     EXPECT_TRUE(WaitForText(LogPath(), "page event Patching.OnResponse", kPageMs)) << Diagnosis();
+    EXPECT_FALSE(fs::exists(tree / "Profiles/reinstall.mark"));
+    EXPECT_EQ(ReadAll(tree / "Profiles/Launcher.cfg"), address);
     EXPECT_EQ(Log().find("page event Patching.OnServerError"), std::string::npos) << Log();
+    EXPECT_LT(Log().find("page event FullCheck.OnSuccess"), Log().find("page event Patching.OnResponse")) << Log();
     Photograph("reinstalled");
 
-    // Personal/ and data/mods/ are as they were; the rest of the game is gone; the new
-    // launcher and the new version file are installed.
+    // Personal/ and data/mods/ are as they were; the rest of the game is that of 1.0.1,
+    // fetched again; the new launcher and the new version file are installed.
     EXPECT_NE(ReadAll(tree / "Personal/Global.cfg").find("launcherLogin = \"player\""), std::string::npos)
         << ReadAll(tree / "Personal/Global.cfg");
     EXPECT_EQ(ReadAll(tree / "Personal/Screenshots/shot1.png"), kShot);
     EXPECT_EQ(ReadAll(tree / "data/mods/mymod.txt"), kMod);
-    EXPECT_FALSE(fs::exists(tree / "data/Packs/world.pak"));
-    EXPECT_FALSE(fs::exists(tree / "bin/README"));
-    EXPECT_FALSE(fs::exists(gameName));
+    EXPECT_EQ(ReadAll(tree / "data/Packs/world.pak"), "the packs of version 1.0.1");
+    EXPECT_TRUE(fs::exists(gameName));
     EXPECT_TRUE(ReadAll(tree / "bin/Launcher.exe") == build) << "the installed launcher is not the downloaded one";
     struct stat info {};
     ASSERT_EQ(::stat((tree / "bin/Launcher.exe").c_str(), &info), 0);

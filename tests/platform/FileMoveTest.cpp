@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -215,6 +216,52 @@ TEST(FileMove, AReplacementThatIsNotCommittedLeavesTheTargetAndNoTemporaryFile) 
     EXPECT_EQ(nowhere.Commit(), ENOENT);
     EXPECT_EQ(Read(folder / "target"), "old");
     EXPECT_EQ(Entries(folder.path), 1u);
+}
+
+// A replacement cut short by a kill leaves its temporary file; the next start removes
+// such files, and nothing else, whatever lies in the folder under a similar name.
+TEST(FileMove, WhatAReplacementCutShortLeftIsRemovedAndNothingElse) {
+    Folder folder(fs::temp_directory_path());
+    Write(folder / "Launcher.exe", "the launcher");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileReplacement file(folder / "Launcher.exe", 0755);
+        const bool written = file.Descriptor() >= 0 && ::write(file.Descriptor(), "half", 4) == 4;
+        ::_exit(written ? 0 : 1);  // no destructor: as a kill would end it
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(Entries(folder.path), 2u);
+
+    const std::vector<std::string> kept = {
+        ".Launcher.exe.AbC12", ".Launcher.exe.AbC1234", ".Launcher.exe.AbC12-", "Launcher.exe.AbC123",
+        "..AbC123", ".Launcher.exe_AbC123",
+    };
+    for (const std::string& name : kept) Write(folder / name, "kept");
+    Write(folder / ".Profiles.cfg.q1W2e3", "left too");
+    // A link of the pattern stays, and so does what it leads to; so do a folder and a FIFO.
+    Write(folder / "target", "linked");
+    ASSERT_EQ(::symlink((folder / "target").c_str(), (folder / ".link.AbCdEf").c_str()), 0);
+    ASSERT_TRUE(fs::create_directory(folder / ".folder.AbCdEf"));
+    ASSERT_EQ(::mkfifo((folder / ".fifo.AbCdEf").c_str(), 0600), 0);
+
+    EXPECT_EQ(RemoveLeftReplacements(folder.path), 2);
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(Read(folder / "Launcher.exe"), "the launcher");
+    EXPECT_FALSE(fs::exists(folder / ".Profiles.cfg.q1W2e3"));
+    EXPECT_TRUE(fs::is_symlink(folder / ".link.AbCdEf"));
+    EXPECT_EQ(Read(folder / "target"), "linked");
+    EXPECT_TRUE(fs::is_directory(folder / ".folder.AbCdEf"));
+    EXPECT_TRUE(fs::is_fifo(folder / ".fifo.AbCdEf"));
+    EXPECT_EQ(Entries(folder.path), kept.size() + 5);
+
+    // A link in the folder's place is not followed.
+    ASSERT_EQ(::symlink(folder.path.c_str(), (folder / "linked-folder").c_str()), 0);
+    Write(folder / ".again.AbCdEf", "left");
+    EXPECT_EQ(RemoveLeftReplacements(folder / "linked-folder"), 0);
+    EXPECT_TRUE(fs::exists(folder / ".again.AbCdEf"));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // any user but root could change a folder on the way to them, in them, or where a link
 // in them leads. Real trees under the temporary folder (a sticky folder of root's, so
 // every case also shows that one accepted above a tree), with real owners: "nobody",
-// and its group, of which nobody is a member.
+// and its group, of which nobody is a member, and real ACLs that let them write.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -52,7 +52,11 @@ struct Case {
     const char* faultAt;  // below the layout's base; null when nothing is at fault
     uid_t owner = 0;
     std::vector<TreeToCheck> extraTrees = {};  // below the base
+    const char* acl = "";                      // the ACL entry the fault names
 };
+
+// Entries as setfacl takes them: another user (nobody) or its group may write.
+constexpr char kNobodyWrites[] = "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x";
 
 const Case kCases[] = {
     {"root's own tree", [](const Layout&) { return true; }, nullptr},
@@ -133,6 +137,31 @@ const Case kCases[] = {
      [](const Layout& l) { return MakeOwnedFile(l.game + "/data/Packs/theirs.pak", "pak", 0666, kAnotherUid); },
      nullptr},
     {"a download folder that is gone", [](const Layout&) { return true; }, nullptr, 0, {{"LAUgone00", false}}},
+    {"the game root's default ACL lets another user write what is made in it",
+     [](const Layout& l) { return SetAcl(l.game, kNobodyWrites, AclKind::Default); }, "game", 0, {},
+     "default:user:nobody:rwx"},
+    {"a deep folder's default ACL lets a group write what is made in it",
+     [](const Layout& l) {
+         return SetAcl(l.game + "/data/maps/north", "u::rwx,g::r-x,g:65534:rwx,m::rwx,o::r-x", AclKind::Default);
+     },
+     "game/data/maps/north", 0, {}, "default:group:nogroup:rwx"},
+    {"a default ACL lets everyone write what is made in the folder",
+     [](const Layout& l) { return SetAcl(l.game + "/Patches", "u::rwx,g::r-x,o::rwx", AclKind::Default); },
+     "game/Patches", 0, {}, "default:other::rwx"},
+    {"an ACL lets another user write Patches/",
+     [](const Layout& l) { return SetAcl(l.game + "/Patches", kNobodyWrites); }, "game/Patches", 0, {},
+     "user:nobody:rwx"},
+    {"an ACL lets another user write a program in bin/",
+     [](const Layout& l) { return SetAcl(l.game + "/bin/Launcher.exe", "u::rwx,u:65534:rw-,g::r-x,m::rwx,o::r-x"); },
+     "game/bin/Launcher.exe", 0, {}, "user:nobody:rw-"},
+    {"a default ACL that lets another user read only",
+     [](const Layout& l) { return SetAcl(l.game, "u::rwx,u:65534:r-x,g::r-x,m::r-x,o::r-x", AclKind::Default); },
+     nullptr},
+    {"a default ACL whose mask takes another user's write away",
+     [](const Layout& l) { return SetAcl(l.game, "u::rwx,u:65534:rwx,g::r-x,m::r-x,o::r-x", AclKind::Default); },
+     nullptr},
+    {"a default ACL above the tree (what root makes is in the tree)",
+     [](const Layout& l) { return SetAcl(l.base, kNobodyWrites, AclKind::Default); }, nullptr},
 };
 
 TEST(RootOnlyTree, RefusesWhatAnotherUserCanChangeAndNamesItAndItsOwner) {
@@ -157,6 +186,7 @@ TEST(RootOnlyTree, RefusesWhatAnotherUserCanChangeAndNamesItAndItsOwner) {
         EXPECT_EQ(fault->path, *c.faultAt ? layout.base + "/" + c.faultAt : layout.base);
         EXPECT_EQ(fault->owner, c.owner);
         EXPECT_EQ(fault->error, 0);
+        EXPECT_EQ(fault->acl, c.acl);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ipc/SharedStatusWord.h"
@@ -82,4 +83,22 @@ TEST(SharedStatusWord, AnObjectOfAnotherUserIsNeverBelieved) {
     std::int32_t value = 77;
     EXPECT_EQ(ReadSharedStatusWord(object.name, value), StatusWordRead::Read);
     EXPECT_EQ(value, 0);
+}
+
+// The name is one for the whole machine: another user's object is theirs, whoever asks
+// for it to go (root included), and stays as it is.
+TEST(SharedStatusWord, AnObjectOfAnotherUserIsLeftAlone) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can leave an object of another user");
+    SharedObject object;
+    object.Write(Word(7), true);
+    EXPECT_FALSE(RemoveSharedStatusWord(object.name));
+    const int fd = shm_open(object.name.c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    struct stat info {};
+    std::int32_t value = 0;
+    EXPECT_EQ(fstat(fd, &info), 0);
+    EXPECT_EQ(pread(fd, &value, sizeof value, 0), 4);
+    close(fd);
+    EXPECT_EQ(info.st_uid, kAnotherUid);
+    EXPECT_EQ(value, 7);
 }

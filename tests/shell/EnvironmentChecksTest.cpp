@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CapturingSink.h"
+#include "base/config/GlobalVar.h"
 #include "StartupFakes.h"
 #include "shell/EnvironmentChecks.h"
 #include "shell/LauncherApp.h"
@@ -78,20 +79,50 @@ TEST_F(EnvironmentChecksTest, IsLocalFolderFollowsLinksToTheMountThatHoldsTheFil
         EXPECT_FALSE(IsNetworkFileSystem(type)) << type;
 }
 
-TEST_F(EnvironmentChecksTest, AnUnwritableFolderRelaunchesElevatedOnceThenSaysSo) {
-    RelaunchRecorder relaunch;
-    environment.unwritable = {"../"};
-    params->rip = true;
-    EXPECT_FALSE(app.CheckEnvironment(*params));
-    EXPECT_EQ(relaunch.Arguments(), (std::vector<std::string>{"-UAC", "-rip"}));
-    EXPECT_TRUE(sink.shown.empty());
-
-    relaunch.Expect("elevated");
-    params->uac = true;
-    EXPECT_FALSE(app.CheckEnvironment(*params));
-    EXPECT_EQ(Texts(), std::vector<std::string>{kNeedsAdministrator});
-    EXPECT_FALSE(relaunch.Started());
-    EXPECT_EQ(environment.firewallsCreated, 0);
+TEST_F(EnvironmentChecksTest, OnlyAPlayerWithoutTheRightIsElevatedAndEveryOtherRefusalNamesTheFolderAndWhy) {
+    const std::string bin = std::filesystem::canonical(tree / "bin").string();
+    const std::string root = std::filesystem::canonical(tree.Root()).string();
+    struct Case {
+        const char* folder;
+        int error;
+        bool uac, asRoot;
+        bool elevates;
+        std::string message;  // what the player is told instead, in English
+    } cases[] = {
+        {"./", EACCES, false, false, true, ""},
+        {"../", EPERM, false, false, true, ""},
+        {"../", EROFS, false, false, false,
+         "The game folder " + root + " is on a read-only file system: the launcher cannot update the game there. "
+         "Mount it writable, or install the game in another folder."},
+        {"./", EROFS, true, true, false,
+         "The game folder " + bin + " is on a read-only file system: the launcher cannot update the game there. "
+         "Mount it writable, or install the game in another folder."},
+        {"../", EACCES, false, true, false, "The launcher cannot write into the folder " + root + ": Permission denied."},
+        {"./", EPERM, true, true, false,
+         "The launcher cannot write into the folder " + bin + ": Operation not permitted."},
+        {"../", ENOSPC, false, false, false,
+         "The launcher cannot write into the folder " + root + ": No space left on device."},
+        {"./", EACCES, true, false, false, kNeedsAdministrator},
+    };
+    // In the page's language: the player chose English.
+    Global::WString localization("localization");
+    localization.SetWString(WideString(u"en"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " errno " + std::to_string(c.error) + (c.uac ? " -UAC" : "") +
+                     (c.asRoot ? " as root" : ""));
+        sink.shown.clear();
+        environment.unwritable = {c.folder};
+        environment.unwritableError = c.error;
+        environment.root = c.asRoot;
+        params->uac = c.uac;
+        const int firewalls = environment.firewallsCreated;
+        EXPECT_EQ(app.CheckEnvironment(*params), c.elevates);
+        EXPECT_EQ(app.NeedsElevation(), c.elevates);
+        // The player's own instance goes on with the checks of its window: the firewall too.
+        EXPECT_EQ(environment.firewallsCreated, firewalls + (c.elevates ? 1 : 0));
+        EXPECT_EQ(Texts(), c.elevates ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    localization.SetWString(WideString());
 }
 
 TEST_F(EnvironmentChecksTest, AHashInTheFolderIsRefused) {
@@ -123,9 +154,9 @@ TEST_F(EnvironmentChecksTest, AnOldWebEngineIsReportedAndTheFirewallStillAsked) 
 
 TEST_F(EnvironmentChecksTest, TheSystemProbeCreatesAndRemovesItsProbeFile) {
     SystemEnvironmentProbe probe;
-    EXPECT_TRUE(probe.CanCreateFileIn(tree / "Profiles"));
+    EXPECT_EQ(probe.CreateFileErrorIn(tree / "Profiles"), 0);
     EXPECT_TRUE(std::filesystem::is_empty(tree / "Profiles"));
-    EXPECT_FALSE(probe.CanCreateFileIn(tree / "missing"));
+    EXPECT_EQ(probe.CreateFileErrorIn(tree / "missing"), ENOENT);
 }
 
 TEST_F(EnvironmentChecksTest, AStalePatchPlanIsRemovedUnlessItCannotBe) {

@@ -248,6 +248,11 @@ ProcessHandle StartLauncherAt(const GameTree& tree, const std::string& launcher,
             const std::string id = std::to_string(user);
             request.argv.insert(request.argv.end(),
                                 {setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+            // A library preloaded into the launcher (the page driver brings GTK with it)
+            // would abort setpriv, which changes its user after GTK is loaded: it is
+            // preloaded into the launcher alone.
+            for (const std::string& entry : extraEnvironment)
+                if (entry.rfind("LD_PRELOAD=", 0) == 0) request.argv.insert(request.argv.end(), {"/usr/bin/env", entry});
         }
         request.argv.push_back(launcher);
         request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
@@ -255,6 +260,7 @@ ProcessHandle StartLauncherAt(const GameTree& tree, const std::string& launcher,
     if (!extraEnvironment.empty()) {
         EnvironmentBlock environment = EnvironmentBlock::Inherited();
         for (const std::string& entry : extraEnvironment) {
+            if (user != 0 && entry.rfind("LD_PRELOAD=", 0) == 0) continue;
             const std::size_t equals = entry.find('=');
             environment.Set(entry.substr(0, equals), equals == std::string::npos ? "" : entry.substr(equals + 1));
         }

@@ -7,11 +7,14 @@
 #include <map>
 #include <unistd.h>
 
+#include "base/runtime/NamedMutex.h"
+#include "base/runtime/StrUtil.h"
 #include "platform/process/ProcessHandle.h"
 #include "platform/process/ProcessSpawn.h"
 #include "support/AnotherUser.h"
 #include "support/GameTree.h"
 #include "support/OwnedTree.h"
+#include "shell/InstallationLock.h"
 #include "support/RequiredEnvironment.h"
 
 namespace {
@@ -86,6 +89,53 @@ TEST_F(LauncherRun, OutsideABinFolderItEndsQuietlyUnlessUpdating) {
     EXPECT_NE(Stderr().find("Launcher.exe"), std::string::npos);
 }
 
+// The launcher's paths travel as text: a folder whose name holds a byte that is no part
+// of a UTF-8 character led the update elsewhere (a second folder, U+FFFD in its name,
+// was made beside the game's). Such a folder is refused at once, named so that the
+// player can find it, and nothing is made beside it.
+TEST_F(LauncherRun, AGameFolderWhoseNameIsNotUtf8IsRefusedByNameAndNothingIsMadeBesideIt) {
+    const std::string parent = tree / "Games";
+    const std::string game = parent + "/Jeux-\xE9t\xE9";  // Latin-1, as an old archive unpacks it
+    WriteWholeFile(game + "/Profiles/Launcher.cfg", "hostIP = \"127.0.0.1\"\nhostPort = 9\n");
+    EXPECT_EQ(RunLauncher(game + "/bin/Launcher.exe", {}, tree / "stderr"), 0);
+    const std::string said = Stderr();
+    EXPECT_NE(said.find(parent + "/Jeux-\\xE9t\\xE9:"), std::string::npos) << said;
+    EXPECT_EQ(said.find("no display to open the window on"), std::string::npos) << said;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(parent)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Jeux-\xE9t\xE9"});
+}
+
+// A plan that an applier still works on is its own: a launcher started meanwhile leaves
+// it, and what the applier's replacements have under way, alone. Once the applier has
+// ended, the plan is taken out of the way, and so are the temporary files that cut-short
+// replacements left in the folders the launcher writes.
+TEST_F(LauncherRun, WhileAnApplierHoldsTheLockThePlanAndTemporaryFilesStayAndAfterItTheyGo) {
+    WriteWholeFile(tree / "Profiles/Launcher.cfg", "hostIP = \"127.0.0.1\"\nhostPort = 9\n");
+    InstallLauncher(tree / "bin/Launcher.exe");
+    const std::vector<std::string> left = {"bin/.Launcher.exe.Ab3dE6", "Profiles/.game.version.q1W2e3",
+                                           "Personal/.Global.cfg.zzzzzz", "Personal/Logs/.Launcher.log.A1b2C3",
+                                           "Patches/.Patches.torrent.000000"};
+    const std::vector<std::string> kept = {"bin/.Launcher.exe.Ab3dE", "bin/Launcher.exe.Ab3dE6",
+                                           "data/.World.pak.Ab3dE6"};
+    for (const std::string& name : left) WriteWholeFile(tree / name, "cut short");
+    for (const std::string& name : kept) WriteWholeFile(tree / name, "the player's");
+    WriteWholeFile(tree / "Patches/patching.cmd", "the applier's plan");
+    {
+        NamedMutex applier(InstallationLockName(StrUtil::ToWide(String(tree.Root().c_str()))).c_str(), 0, 0);
+        ASSERT_TRUE(applier.IsOwned());
+        EXPECT_EQ(RunInstalledLauncher(tree / "bin/Launcher.exe", {}, tree / "stderr"), 0);
+        EXPECT_NE(Stderr().find("no display to open the window on"), std::string::npos) << Stderr();
+        EXPECT_TRUE(std::filesystem::exists(tree / "Patches/patching.cmd"));
+        for (const std::string& name : left) EXPECT_TRUE(std::filesystem::exists(tree / name)) << name;
+    }
+    EXPECT_EQ(RunInstalledLauncher(tree / "bin/Launcher.exe", {}, tree / "stderr"), 0);
+    EXPECT_NE(Stderr().find("no display to open the window on"), std::string::npos) << Stderr();
+    EXPECT_FALSE(std::filesystem::exists(tree / "Patches/patching.cmd"));
+    for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(tree / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(tree / name)) << name;
+}
+
 // A game as an administrator installs it for several players: every folder root's,
 // 0755, below a sticky folder of root's (as /tmp). Its base holds what lies outside the
 // game: other users' folders, and the files an attack aims at.
@@ -119,6 +169,7 @@ struct RefusedTree {
     std::function<bool(const InstalledGame&)> layOut;
     const char* faultAt;  // below the base
     const char* owner;
+    const char* alsoSaid = "";  // what else the message must say
 };
 
 const RefusedTree kRefusedTrees[] = {
@@ -178,6 +229,37 @@ const RefusedTree kRefusedTrees[] = {
                 MakeOwnedLink(g.base + "/outside/theirs", g.game + "/data/Packs");
      },
      "outside/theirs", "nobody (uid 65534)"},
+    {"Profiles/Launcher.cfg is another user's, who names an update server of their own", "game",
+     [](const InstalledGame& g) {
+         return MakeOwnedFile(g.game + "/Profiles/Launcher.cfg", "hostIP = \"203.0.113.9\"\nhostPort = 80\n", 0644,
+                              kAnotherUid);
+     },
+     "game/Profiles/Launcher.cfg", "nobody (uid 65534)"},
+    {"Personal/Global.cfg is open to its group, which has another member", "game",
+     [](const InstalledGame& g) {
+         const std::string settings = g.game + "/Personal/Global.cfg";
+         return MakeOwnedFile(settings, "launcherLogin = \"theirs\"\n", 0664) &&
+                ::chown(settings.c_str(), 0, kAnotherUid) == 0;
+     },
+     "game/Personal/Global.cfg", "root (uid 0)", "-rw-rw-r--"},
+    {"Profiles/Launcher.cfg has a second name in another user's folder", "game",
+     [](const InstalledGame& g) {
+         return MakeOwnedFolder(g.base + "/outside/theirs", 0755, kAnotherUid) &&
+                ::link((g.game + "/Profiles/Launcher.cfg").c_str(), (g.base + "/outside/theirs/server.cfg").c_str()) == 0;
+     },
+     "game/Profiles/Launcher.cfg", "root (uid 0)", " 2 "},
+    {"the game root hands another user write access to what is made in it (default ACL)", "game",
+     [](const InstalledGame& g) {
+         std::filesystem::remove_all(g.game + "/Patches");
+         return SetAcl(g.game, "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", AclKind::Default);
+     },
+     "game", "root (uid 0)", "default:user:nobody:rwx"},
+    {"an ACL lets another user write Patches/", "game",
+     [](const InstalledGame& g) {
+         return SetAcl(g.game + "/Patches", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x") &&
+                MakeOwnedLink(g.base + "/outside/victim.pak", g.game + "/Patches/patching.cmd", kAnotherUid);
+     },
+     "game/Patches", "root (uid 0)", "user:nobody:rwx"},
 };
 
 TEST_F(LauncherRun, AsRootRefusesATreeAnotherUserCanChangeBeforeItWritesAnything) {
@@ -193,6 +275,7 @@ TEST_F(LauncherRun, AsRootRefusesATreeAnotherUserCanChangeBeforeItWritesAnything
         const std::string said = Stderr();
         EXPECT_NE(said.find(installed.base + "/" + row.faultAt + " ("), std::string::npos) << said;
         EXPECT_NE(said.find(row.owner), std::string::npos) << said;
+        EXPECT_NE(said.find(row.alsoSaid), std::string::npos) << said;
         EXPECT_EQ(said.find("no display to open the window on"), std::string::npos) << said;
         EXPECT_EQ(SnapshotChanges(before, SnapshotTree(installed.base)), "");
     }
@@ -237,12 +320,12 @@ TEST_F(LauncherRun, AsThePlayerDoesNotCheckAndRunsOnItsOwnTreeWithPacksLinkedEls
 
     EXPECT_EQ(RunInstalledLauncher(installed.Launcher(), {}, tree / "stderr", kAnotherUid), 0);
     EXPECT_NE(Stderr().find("no display to open the window on"), std::string::npos) << Stderr();
-    // Its lock is the player's.
+    // Its locks, the single instance's and the installation's, are the player's.
     std::vector<uid_t> owners;
     struct stat info {};
     for (const auto& entry : std::filesystem::directory_iterator(installed.base + "/run"))
         if (lstat(entry.path().c_str(), &info) == 0) owners.push_back(info.st_uid);
-    EXPECT_EQ(owners, std::vector<uid_t>{kAnotherUid});
+    EXPECT_EQ(owners, (std::vector<uid_t>{kAnotherUid, kAnotherUid}));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // update being fetched, ready to play, a check with damaged files, errors, the
 // preferences, the next update fetched in advance, the progressive edition's checks
 // beside the game hub, the reinstall and its question, the firewall's ports, Play's
-// question during an update and the download it stopped), in Russian
-// and English. Where the page must ask for a step first, the test clicks what the player
+// question during an update and the download it stopped, what earlier runs left), in
+// Russian and English. Where the page must ask for a step first, the test clicks what the player
 // clicks and answers the commands it waits for with that step's events. In every state
 // the page's regions stay inside the window and apart, every visible control can be
 // clicked where it is drawn, and no text is cut off; each state shows its own parts with
@@ -157,6 +157,8 @@ struct PageState {
     std::vector<Reply> replies{};
     // A command the page must not have sent.
     int unsent = 0;
+    // The road's first two steps pass at the start, as at most starts.
+    bool roadPasses = true;
 };
 
 // The saved settings, future updates downloaded in advance or not.
@@ -347,7 +349,9 @@ std::vector<PageState> States() {
 
 // Failures on the road: the patch torrents refused before the download began, a repair
 // download refused before it began, and a repair while the update waits, which sends the
-// player to the update first.
+// player to the update first; a download folder that cannot be written (the road's, the
+// repair's, the launcher's), a slow server and an installation whose server address
+// cannot be read, each with its way on.
 std::vector<PageState> RoadFailureStates() {
     const PageEvent asking = {u"Patching.OnRequest", u"1.0.0"};
     const PageEvent answer = {u"Patching.OnAnswer", u"false", u"1.0.1", u"1.0.2"};
@@ -368,6 +372,54 @@ std::vector<PageState> RoadFailureStates() {
                            {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
                           u"", u"#download.error #repairRun", 600, "",
                           {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}}, {600, u"", {{u"Repair.OnError"}}}}});
+        const PageEvent readOnly = {u"Downloader.OnFileError",
+                                    u"/home/player/Games/Brennic Online/Patches/Patch_1.0.0-1.0.1/data/Packs/textures",
+                                    u"EROFS"};
+        states.push_back({"file-error" + suffix, locale,
+                          {asking, answer, {u"Patching.OnDownloadStart"},
+                           {u"Downloader.OnProgress", u"12", u"1258291", u"10485760", u"524288", u"0", u"0"}, readOnly},
+                          u"", u"#patching.error #roadRetry #download.error #downloadState[data-text='download.fileerror']"});
+        states.push_back({"repair-file-error" + suffix, locale,
+                          {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                           {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
+                          u"", u"#download.error #repair.error #repairRun:enabled", 600, "",
+                          {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}},
+                           {600, u"", {{u"Repair.OnDownloadStart"},
+                                       {u"Downloader.OnFileError", u"/home/player/Games/Brennic Online/Patches/Rip/data",
+                                        u"EACCES"}}}}});
+        states.push_back({"launcher-file-error" + suffix, locale,
+                          {asking, {u"Patching.OnUpdateLauncher"}, Click(u"launcherUpdateDownload")}, u"",
+                          u"#launcherUpdate.error #launcherUpdateRetry #download.error", 2701, "",
+                          {{2700, u"", {{u"LauncherDownload.OnStartTorrentDownload"},
+                                        {u"LauncherDownload.OnFinishTorrentDownload"}}},
+                           {2701, u"", {{u"LauncherDownload.OnStartFilesDownload"},
+                                        {u"Downloader.OnFileError", u"/tmp/LAUa1b2c3/Brennic", u"ENOTDIR"}}}}});
+        states.push_back({"slow-server" + suffix, locale, {asking, {u"Patching.OnSlowAnswer"}}, u"",
+                          u"#patching.warning #roadRetry #roadRequest.running"});
+        states.push_back({"no-address" + suffix, locale, {asking, {u"Patching.OnServerError", u"12"}}, u"",
+                          u"#patching.error #roadRetry #patchingStatus[data-text='patching.network.12']"});
+        states.push_back({"launcher-slow" + suffix, locale,
+                          {asking, {u"Patching.OnUpdateLauncher"}, Click(u"launcherUpdateDownload")}, u"",
+                          u"#launcherUpdate.warning #launcherUpdateRetry", 2700, "",
+                          {{2700, u"", {{u"LauncherDownload.OnStartTorrentDownload"}, {u"LauncherDownload.OnSlowAnswer"}}}}});
+        states.push_back({"repair-slow" + suffix, locale,
+                          {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                           {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},
+                          u"", u"#repair.warning #repairRun:enabled", 60, "",
+                          {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnSlowAnswer"}}}}});
+        // The demo's full version: its request answers slowly, or its download meets a
+        // folder that cannot be written; each offers Try again.
+        const std::vector<PageEvent> demo = {{u"App.SetDemoState", u"2"}, asking, {u"Patching.OnResponse", u"false"}};
+        states.push_back({"full-slow" + suffix, locale, demo, u"", u"#fullVersion.warning #fullVersionRetry", 4001, "",
+                          {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                           {4001, u"", {{u"Repair.OnRequest"}, {u"Repair.OnSlowAnswer"}}}}});
+        states.push_back({"full-download-failed" + suffix, locale, demo, u"",
+                          u"#fullVersion.error #fullVersionRetry #download.error", 600, "",
+                          {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+                           {4001, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}},
+                           {600, u"", {{u"Repair.OnDownloadStart"},
+                                       {u"Downloader.OnFileError", u"/home/player/Games/Brennic Online/Patches/Full/data",
+                                        u"EROFS"}}}}});
     }
     return states;
 }
@@ -385,7 +437,7 @@ std::vector<PageState> PlayStates() {
         {u"Downloader.OnPeersInfo", u"127.0.0.2:6881", u"41943040", u"40960", u"0", u"0"}};
     const std::vector<PageEvent> downloaded = Downloaded(downloading);
     std::vector<PageEvent> played = downloading;
-    played.insert(played.end(), {Click(u"gamePlay"), Click(u"playYes")});
+    played.insert(played.end(), {Click(u"gamePlay"), Click(u"stepYes")});
     const std::vector<Reply> gameStart = {{70, u"", {{u"Game.OnEpayCheck", u"0"}}},
                                           {700, u"", {{u"Game.OnPreRun"}, {u"Game.OnRun"}}}};
     const std::vector<Reply> inAdvance = {
@@ -393,21 +445,21 @@ std::vector<PageState> PlayStates() {
                    {u"Patching.OnAnswer", u"false", u"1.0.3"}}},
         {300, u"", {{u"Patching.OnDownloadStart"},
                     {u"Downloader.OnProgress", u"38", u"39845888", u"104857600", u"20480", u"0", u"0"},
-                    Click(u"fullCheckRun")}},
+                    Click(u"fullCheckRun"), Click(u"stepYes")}},
         {50, u"", {{u"FullCheck.OnStart"}}}};
     std::vector<PageState> states;
     for (const char16_t* locale : {u"ru", u"en"}) {
         const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
         states.push_back({"play-question-downloading" + suffix, locale, downloading, u"click:gamePlay",
-                          u"#playConfirm #playConfirmText[data-text='game.ask.downloading'] #playYes #playNo",
+                          u"#stepConfirm #stepConfirmText[data-text='game.ask.downloading'] #stepYes #stepNo",
                           0, "", {}, 70});
         states.push_back({"play-question-downloaded" + suffix, locale, downloaded, u"click:gamePlay",
-                          u"#playConfirm #playConfirmText[data-text='game.ask.downloaded'] #playYes #playNo",
+                          u"#stepConfirm #stepConfirmText[data-text='game.ask.downloaded'] #stepYes #stepNo",
                           0, "", {}, 70});
         states.push_back({"play-download-stopped" + suffix, locale, played, u"",
                           u"#patching.warning #roadRetry #download.warning "
                           u"#downloadState[data-text='download.stopped'] #gameState[data-text='game.started'] "
-                          u"!#playConfirm !#patchInstall",
+                          u"!#stepConfirm !#patchInstall",
                           0, "", gameStart});
         states.push_back({"future-stopped" + suffix, locale,
                           {{u"Patching.OnRequest", u"1.0.2"}, {u"Patching.OnResponse", u"true"},
@@ -479,6 +531,109 @@ std::vector<PageState> TrustStates() {
     return states;
 }
 
+// What earlier runs left, as the road's first step tells it: the patcher still at work,
+// an installation it did not finish (with its log's path, long as a player's home makes
+// it), a reinstall whose files are being checked, and one cut short, which the page
+// offers to finish and tells when its launcher did not start.
+std::vector<PageState> LeftoverStates() {
+    const PageEvent unfinished = {u"InitialCheck.OnUnfinishedInstall", u"1.0.1",
+                                  u"/home/player/Games/Brennic Online Collector's Edition/Personal/Logs/VaraRurezod.log"};
+    const std::vector<PageEvent> installAgain = {
+        unfinished, {u"InitialCheck.OnReadyToUpdate"}, {u"CheckAttributes.OnStartChecking"},
+        {u"CheckAttributes.OnSuccessChecking"}, {u"Patching.OnRequest", u"1.0.1"},
+        {u"Patching.OnAnswer", u"false", u"1.0.2"}, {u"Patching.OnDownloadStart"},
+        {u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"},
+        {u"Patching.OnDownloadComplete"}};
+    const PageEvent cutShort = {u"InitialCheck.OnReinstallUnfinished"};
+    std::vector<PageState> states;
+    for (const char16_t* locale : {u"ru", u"en"}) {
+        const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
+        PageState inProgress{"install-in-progress" + suffix, locale, {{u"InitialCheck.OnInstallInProgress"}}, u"",
+                             u"#patching.busy #roadInitial.running !#patchInstall !#roadRetry"};
+        inProgress.roadPasses = false;
+        states.push_back(inProgress);
+        PageState again{"install-unfinished" + suffix, locale, installAgain, u"",
+                        u"#roadNotice #roadNotice>.noticeLog>.path #primaryActions>#patchInstall.primary"};
+        again.roadPasses = false;
+        states.push_back(again);
+        PageState noVersion{"install-unfinished-noversion" + suffix, locale,
+                            {{u"InitialCheck.OnUnfinishedInstall", u"", u""}, {u"InitialCheck.OnNeedRepair"}}, u"",
+                            u"#roadNotice #patching.error #roadRetry !#roadNotice>.noticeLog"};
+        noVersion.roadPasses = false;
+        states.push_back(noVersion);
+        PageState reinstalled{"reinstalled" + suffix, locale, {{u"InitialCheck.OnReinstalled"}}, u"",
+                              u"#roadInitial.done #fullCheck.busy.current !#roadFinishReinstall", 50, "",
+                              {{50, u"", {{u"FullCheck.OnStart"}, {u"FullCheck.OnProgress", u"35"}}}}};
+        reinstalled.roadPasses = false;
+        states.push_back(reinstalled);
+        PageState finish{"reinstall-unfinished" + suffix, locale, {cutShort}, u"",
+                         u"#patching.warning #roadInitial.failed #roadFinishReinstall:enabled !#roadFinishFailed", 0, "",
+                         {}, 50};
+        finish.roadPasses = false;
+        states.push_back(finish);
+        PageState failed{"reinstall-finish-failed" + suffix, locale, {cutShort, Click(u"roadFinishReinstall"), cutShort},
+                         u"", u"#roadFinishReinstall:enabled #roadFinishFailed", 2702};
+        failed.roadPasses = false;
+        states.push_back(failed);
+    }
+    return states;
+}
+
+// The one question before a command ends the work in progress, the panels of the work
+// it ended, and the install and the repair's moves waiting for the game's end.
+std::vector<PageState> StepStates() {
+    const PageEvent asking = {u"Patching.OnRequest", u"1.0.1"};
+    const std::vector<PageEvent> damaged = {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                                            {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"},
+                                            Click(u"repairRun")};
+    const Reply request{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}};
+    const Reply downloading{600, u"",
+                            {{u"Repair.OnDownloadStart"},
+                             {u"Downloader.OnProgress", u"21", u"65536", u"311204", u"66048", u"0", u"0"}}};
+    Reply stopping = downloading;
+    stopping.events.insert(stopping.events.end(), {Click(u"fastCheckRun"), Click(u"stepYes")});
+    const std::vector<PageEvent> checking = {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
+                                             {u"FullCheck.OnProgress", u"30"}};
+    std::vector<PageEvent> checkEnded = checking;
+    checkEnded.insert(checkEnded.end(), {Click(u"gamePlay"), Click(u"stepYes")});
+    const std::vector<PageEvent> downloaded = {asking,
+                                               {u"Patching.OnAnswer", u"false", u"1.0.2"},
+                                               {u"Patching.OnDownloadStart"},
+                                               {u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0",
+                                                u"0", u"0"},
+                                               {u"Patching.OnDownloadComplete"},
+                                               Click(u"patchInstall")};
+    std::vector<PageState> states;
+    for (const char16_t* locale : {u"ru", u"en"}) {
+        const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
+        states.push_back({"step-question-repair" + suffix, locale, damaged, u"click:fastCheckRun",
+                          u"#stepConfirm #stepConfirmText[data-text='steps.stops.repair'] #stepYes #stepNo", 0, "",
+                          {request, downloading}, 40});
+        states.push_back({"step-repair-stopped" + suffix, locale, damaged, u"",
+                          u"#repair.warning #repairStatus[data-text='repair.stopped'] #repairRun:enabled "
+                          u"#fullCheckRun:enabled !#stepConfirm",
+                          40, "", {request, stopping}});
+        states.push_back({"step-question-check" + suffix, locale, checking, u"click:gamePlay",
+                          u"#stepConfirm #stepConfirmText[data-text='steps.stops.check'] #stepYes #stepNo", 0, "", {},
+                          70});
+        states.push_back({"step-check-stopped" + suffix, locale, checkEnded, u"",
+                          u"#fullCheck.warning #fullCheckResult[data-text='fullcheck.stopped'] #fullCheckRun:enabled",
+                          0, "",
+                          {{70, u"stop", {{u"Game.OnEpayCheck", u"0"}}},
+                           {700, u"", {{u"Game.OnPreRun"}, {u"Game.OnRun"}}}}});
+        states.push_back({"step-install-waits" + suffix, locale, downloaded, u"",
+                          u"#patching.warning #patchingStatus[data-text='patching.waitgame'] #patchInstall:disabled",
+                          0, "", {{3000, u"", {{u"Patching.OnWaitForGame"}}}}});
+        Reply moving{6000, u"", {{u"Repair.OnWaitForGame"}}};
+        Reply complete = downloading;
+        complete.events.push_back({u"Repair.OnDownloadComplete"});
+        states.push_back({"step-repair-waits" + suffix, locale, damaged, u"",
+                          u"#repair.warning #repairStatus[data-text='repair.waitgame'] !#download", 0, "",
+                          {request, complete, moving}});
+    }
+    return states;
+}
+
 WideString Wide(const std::u16string& text) { return WideString(text.data(), text.data() + text.size()); }
 
 void Send(PageDialog& dialog, const PageEvent& event) {
@@ -533,10 +688,12 @@ void ExpectEveryStateFits(const std::vector<PageState>& states) {
             if (code == 20) {
                 // The page asks for the preferences once its language is in place.
                 Send(d, PrefsLoad());
-                // The road's first two steps pass, as at every start.
-                for (const char16_t* name : {u"InitialCheck.OnReadyToUpdate", u"CheckAttributes.OnStartChecking",
-                                             u"CheckAttributes.OnSuccessChecking"})
-                    Send(d, {name});
+                // The road's first two steps pass, as at most starts.
+                if (state.roadPasses) {
+                    for (const char16_t* name : {u"InitialCheck.OnReadyToUpdate", u"CheckAttributes.OnStartChecking",
+                                                 u"CheckAttributes.OnSuccessChecking"})
+                        Send(d, {name});
+                }
                 for (const PageEvent& event : state.events) Send(d, event);
                 if (state.replies.empty()) check(d);
             }
@@ -603,10 +760,16 @@ INSTANTIATE_TEST_SUITE_P(Shards, PageLayout, ::testing::Range(0, kStateShards));
 
 TEST(PageLayoutFailures, TheRoadsFailuresFitTheWindowInBothLanguages) { ExpectEveryStateFits(RoadFailureStates()); }
 
+TEST(PageLayoutLeftovers, WhatEarlierRunsLeftFitsTheWindowInBothLanguages) { ExpectEveryStateFits(LeftoverStates()); }
+
 TEST(PageLayoutPlay, PlayAsksDuringAnUpdateAndThePanelsTellWhatIsKnownInBothLanguages) {
     ExpectEveryStateFits(PlayStates());
 }
 
 TEST(PageLayoutTrust, WhatTheSignedFilesDoNotVouchForIsToldWithTheWayOnInBothLanguages) {
     ExpectEveryStateFits(TrustStates());
+}
+
+TEST(PageLayoutSteps, TheQuestionTheStoppedPanelsAndTheWaitsForTheGameFitInBothLanguages) {
+    ExpectEveryStateFits(StepStates());
 }

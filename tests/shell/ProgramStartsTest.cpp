@@ -88,47 +88,40 @@ TEST(ProgramStarts, TheApplierAndARestartedLauncherStartWithTheirArgvAndFolder) 
     unsetenv("ARGV_RECORDER_OUT");
 }
 
-TEST(RelaunchElevated, WithoutADisplayItSaysAdministratorRightsAreNeeded) {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    EXPECT_FALSE(BuildElevatedStart("/g/bin/Launcher.exe", true));
+TEST(RunElevated, WithoutAWindowToRelayToItSaysAdministratorRightsAreNeeded) {
     CapturingSink sink;
     SetMessageSink(&sink);
     HeadlessStartupSteps steps;
     SystemProcessQuery processes;
-    EXPECT_FALSE(LauncherApp(steps, processes).RelaunchElevated(false));
+    RefPtr<AppParams> params(new AppParams);
+    LauncherApp(steps, processes).RunElevated(*params);
     SetMessageSink(nullptr);
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].first, "Launcher.exe");
     EXPECT_EQ(sink.shown[0].second, "This application requires administrator privileges");
 }
 
-TEST(BuildElevatedStart, UsesPkexecWhenInstalledAndAnXDisplayExistsAndHandsRootNothingOfThePlayersSession) {
+TEST(BuildElevatedStart, PkexecRunsTheLauncherItselfWithNothingInBetween) {
     ScopedTempFolder temp;
-    InstallRecorder(temp / "pkexec");
+    const char* saved = std::getenv("PATH");
+    const std::string path = saved ? saved : "";
     setenv("PATH", temp.Path().c_str(), 1);
-    // Without env the elevated launcher would start in root's home, without a display.
-    EXPECT_FALSE(BuildElevatedStart("/g/bin/Launcher.exe", true));
-    InstallRecorder(temp / "env");
-    // The player's session: root would find its Wayland socket, its buses and its folders
-    // through these, and leave folders of its own there.
-    unsetenv("DISPLAY");
-    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-    setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus", 1);
-    setenv("XDG_CONFIG_HOME", "/home/p/.config", 1);
-    EXPECT_FALSE(BuildElevatedStart("/g/bin/Launcher.exe", true));  // root draws through X only
+    EXPECT_FALSE(BuildElevatedStart("/g/bin/Launcher.exe", true));  // no pkexec installed
+    InstallRecorder(temp / "pkexec");
+    // Whatever the player's session holds, the prompt names the launcher and pkexec
+    // hands root none of it.
     setenv("DISPLAY", ":99", 1);
-    setenv("XAUTHORITY", "/home/p/.Xauthority", 1);
+    setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
     auto request = BuildElevatedStart("/g/bin/Launcher.exe", true);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->argv, (Args{temp / "pkexec", temp / "env", "--chdir=/g/bin",
-                                   "-u", "XDG_RUNTIME_DIR", "-u", "DBUS_SESSION_BUS_ADDRESS", "-u", "WAYLAND_DISPLAY",
-                                   "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u", "XDG_DATA_HOME",
-                                   "-u", "XDG_STATE_HOME",
-                                   "DISPLAY=:99", "XAUTHORITY=/home/p/.Xauthority", "/g/bin/Launcher.exe", "-UAC", "-rip"}));
-    for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME"})
-        unsetenv(name);
+    EXPECT_EQ(request->argv, (Args{temp / "pkexec", "/g/bin/Launcher.exe", "-UAC", "-rip"}));
+    request = BuildElevatedStart("/g/bin/Launcher.exe", false);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->argv, (Args{temp / "pkexec", "/g/bin/Launcher.exe", "-UAC"}));
+    EXPECT_FALSE(BuildElevatedStart("", false));
+    unsetenv("DISPLAY");
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace

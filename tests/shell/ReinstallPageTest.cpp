@@ -6,7 +6,9 @@
 // answered no, or cancelled with the window's cancel, and nothing starts; yes downloads
 // the launcher (2700, 2701) and starts it in the reinstall mode (2702 "2"), also after a
 // failed download that the player tries again. A damaged launcher file also offers the
-// exit.
+// exit. After a reinstall the page goes straight to the check and the repair, and the
+// road runs again once a check has passed; a reinstall cut short is finished on the
+// player's word.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,7 +32,7 @@ constexpr int kReport = 4545;
 // the reinstall's places, a line each. "Test.Click" clicks an element.
 constexpr char kProbeScript[] = R"JS(
     var ids = ["roadReinstall", "fullCheckReinstall", "fullCheckExit", "repairReinstall", "reinstallConfirm",
-               "launcherUpdateRetry", "repairRun"];
+               "launcherUpdateRetry", "repairRun", "roadFinishReinstall", "roadFinishFailed"];
     function shown(el) {
         if (el.closest("[hidden]")) return false;
         var r = el.getBoundingClientRect();
@@ -109,6 +111,11 @@ const Event kUpToDate = {u"Patching.OnResponse", u"false"};
 const Event kDamaged = {u"FullCheck.OnComplete", u"data/world.pak", u"4096", u"5", u"0"};
 const Event kLauncherDamaged = {u"FullCheck.OnComplete", u"bin/launcher.pak", u"2048", u"5", u"0"};
 const Event kSystemCrash = {u"FullCheck.OnSystemCrash", u"bin/Launcher.exe", u"918432", u"5", u"0"};
+const Event kReinstalled = {u"InitialCheck.OnReinstalled"};
+const Event kNothingLeft = {u"InitialCheck.OnReadyToUpdate"};
+const Event kValid = {u"FullCheck.OnSuccess"};
+const Event kCheckStarts = {u"FullCheck.OnStart"};
+const Event kReinstallUnfinished = {u"InitialCheck.OnReinstallUnfinished"};
 
 }  // namespace
 
@@ -223,4 +230,75 @@ TEST_F(ReinstallPage, AnInstalledVersionNoPatchLeadsFromOffersItAndYesRunsTheDow
     for (const auto& command : dialog.commands) initialChecks += command.first == 80;
     EXPECT_EQ(initialChecks, 1);
     EXPECT_EQ(requests, 3);
+}
+
+// The game folder holds only the launcher after a reinstall: the road's first step says
+// so, and the page checks the files, repairs what is missing, checks again, and only
+// then runs the road, which finds the mark gone. Driven by the page's own commands: the
+// report comes once the road has asked for updates.
+TEST_F(ReinstallPage, AfterAReinstallTheFilesAreCheckedAndRepairedThenTheRoadRunsAgain) {
+    ASSERT_TRUE(files->AddProbeScript(kProbeScript));
+    PageDialog dialog(Toolkit(), &timers, "vfs://Launcher/res/launcher.htm", "");
+    ScriptedPage page(dialog);
+    int roads = 0, checks = 0;
+    page.answers = {
+        {45, {{u"CheckAttributes.OnSuccessChecking"}}},
+        {30, {{u"Patching.OnRequest", u"1.0.2"}, kUpToDate, {u"Test.Report"}}},
+        {60, {{u"Repair.OnRequest"}, {u"Repair.OnAnswer"}}},
+        {600, {{u"Repair.OnDownloadStart"}, {u"Downloader.OnProgress", u"100", u"4096", u"4096", u"0", u"0", u"0"},
+               {u"Repair.OnDownloadComplete"}}},
+        {6000, {{u"Repair.OnApply"}, {u"Repair.OnProgress", u"100"}, {u"Repair.OnSuccess", u"data/world.pak", u"4096",
+                                                                       u"0", u"0"}}},
+    };
+    dialog.onCommand = [&](PageDialog& d, int code, const WideString& argument) {
+        if (code == 80) page.Send(++roads == 1 ? kReinstalled : kNothingLeft);
+        if (code == 50) {
+            page.Send(kCheckStarts);
+            page.Send(++checks == 1 ? kDamaged : kValid);
+        }
+        // No timed steps: the page's commands drive the road.
+        if (code != 20) page.OnCommand(code, argument);
+        if (code == kReport) d.EndDialog(2);
+    };
+    EXPECT_EQ(RunBounded(dialog, kBoundMs), 2);
+    std::vector<int> road;
+    for (const auto& command : dialog.commands)
+        if (command.first == 80 || command.first == 45 || command.first == 30 || command.first == 50 ||
+            command.first == 60 || command.first == 600 || command.first == 6000)
+            road.push_back(command.first);
+    EXPECT_EQ(road, (std::vector<int>{80, 50, 60, 600, 6000, 50, 80, 45, 30}));
+    ASSERT_EQ(page.reports.size(), 1u);
+    EXPECT_EQ(page.reports[0]["roadFinishReinstall"], "hidden");
+    EXPECT_TRUE(DownloadCommands(dialog).empty());
+}
+
+// The reinstall was cut short and its download can finish it: the road offers it, and
+// tells when the new launcher did not start.
+TEST_F(ReinstallPage, AReinstallCutShortIsFinishedOnThePlayersWord) {
+    ASSERT_TRUE(files->AddProbeScript(kProbeScript));
+    PageDialog dialog(Toolkit(), &timers, "vfs://Launcher/res/launcher.htm", "");
+    ScriptedPage page(dialog);
+    int starts = 0;
+    page.answers = {{80, {kReinstallUnfinished}}};
+    dialog.onCommand = [&](PageDialog& d, int code, const WideString& argument) {
+        // The road has answered by the time the page asks for the preferences.
+        if (code == 20) page.Send({u"Test.Report"});
+        // The first start fails; the launcher's step says the reinstall is still to finish.
+        if (code == 2702) {
+            if (++starts == 1) page.Send(kReinstallUnfinished);
+            if (starts == 1) page.Send({u"Test.Report"});
+            else d.EndDialog(2);
+        }
+        if (code != 20) page.OnCommand(code, argument);
+        if (code == kReport) page.Send({u"Test.Click", u"roadFinishReinstall"});
+    };
+    EXPECT_EQ(RunBounded(dialog, kBoundMs), 2);
+    ASSERT_EQ(page.reports.size(), 2u);
+    EXPECT_EQ(page.reports[0]["roadFinishReinstall"], "shown");
+    EXPECT_EQ(page.reports[0]["roadFinishFailed"], "hidden");
+    EXPECT_EQ(page.reports[1]["roadFinishReinstall"], "shown");
+    EXPECT_EQ(page.reports[1]["roadFinishFailed"], "shown");
+    const std::vector<std::pair<int, std::u16string>> expected = {{2702, u"2"}, {2702, u"2"}};
+    EXPECT_EQ(DownloadCommands(dialog), expected);
+    for (const auto& command : dialog.commands) EXPECT_NE(command.first, 50) << "no check before the reinstall ends";
 }

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CapturingSink.h"
 #include "shell/RootTreeCheck.h"
@@ -29,6 +31,25 @@ TEST(RootTreeCheck, TheTreesAreTheGameTheLaunchersOwnFolderWithItsProgramsAndThe
     ASSERT_EQ(withFolder.size(), 3u);
     EXPECT_EQ(withFolder[2].path, "/tmp/LAUabcdef");
     EXPECT_FALSE(withFolder[2].programs);
+}
+
+TEST(RootTreeCheck, TheSettingsFilesAreThoseTheRunReads) {
+    setenv("XDG_CONFIG_HOME", "/home/admin/.config", 1);
+    RefPtr<AppParams> params(new AppParams);
+    params->binDir = WideString(u"./");
+    params->launcherCfgPath = WideString(u"../Profiles/Launcher.cfg");
+    params->globalCfgPath = WideString(u"../Personal/Global.cfg");
+    params->demoPath = WideString(u"../bin/demo.old");
+    const std::vector<std::string> installed = {"../Profiles/Launcher.cfg", "../Personal/Global.cfg", "./trd2.bin",
+                                                "../bin/demo.old", "/home/admin/.config/Halvost/PatchSystem.ini"};
+    EXPECT_EQ(SettingsFilesOfRun(*params), installed);
+    // A launcher started from its download folder reads the user settings kept there.
+    params->update = true;
+    params->cmdPath = WideString(u"/tmp/LAUabcdef");
+    std::vector<std::string> updating = installed;
+    updating.insert(updating.begin() + 2, "/tmp/LAUabcdef/Personal/Global.cfg");
+    EXPECT_EQ(SettingsFilesOfRun(*params), updating);
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 // Before the tree passes, the player's settings are not read: the message does not wait
@@ -54,6 +75,53 @@ TEST(RootTreeCheck, TheMessageNamesThePathItsOwnerAndItsPermissionsInBothLanguag
     EXPECT_NE(Narrow(RootRefusalText(link)).find("(owner uid 4242, permissions lrwxrwxrwx)"), std::string::npos);
     EXPECT_NE(Narrow(RootRefusalText(unchecked)).find("/games/brennic/data/loop could not be checked: "),
               std::string::npos);
+}
+
+// An ACL and a settings file's second name are not seen in the permissions: the message
+// names them, and says how they go.
+TEST(RootTreeCheck, TheMessageNamesTheAclEntryOrTheNamesOfASettingsFileAndHowToMendThem) {
+    const struct {
+        Posix::TreeFault fault;
+        const char* russian;
+        const char* english;
+        const char* remedy;
+    } cases[] = {
+        {{"/games/brennic/Patches", 0, S_IFDIR | 0775, 0, "user:nobody:rwx"},
+         "/games/brennic/Patches (владелец root (uid 0), права drwxrwxr-x+) может изменить не только root: запись "
+         "ACL user:nobody:rwx",
+         "/games/brennic/Patches (owner root (uid 0), permissions drwxrwxr-x+) can be changed by a user other than "
+         "root: its ACL entry user:nobody:rwx lets another user write",
+         "setfacl -b"},
+        {{"/games/brennic", 0, S_IFDIR | 0755, 0, "default:user:nobody:rwx"},
+         "/games/brennic (владелец root (uid 0), права drwxr-xr-x+)",
+         "/games/brennic (owner root (uid 0), permissions drwxr-xr-x+) can be changed by a user other than root: its "
+         "ACL entry default:user:nobody:rwx",
+         "setfacl -k"},
+        {{"/games/brennic/Profiles/Launcher.cfg", 0, S_IFREG | 0644, 0, "", 2},
+         "У файла настроек /games/brennic/Profiles/Launcher.cfg (владелец root (uid 0), права -rw-r--r--) несколько "
+         "имён (жёстких ссылок: 2)",
+         "The settings file /games/brennic/Profiles/Launcher.cfg (owner root (uid 0), permissions -rw-r--r--) has 2 "
+         "names (hard links)",
+         "cp -p FILE FILE.new, then mv FILE.new FILE"},
+        // A settings file another user may change is told as a folder is, with the
+        // commands for the whole game.
+        {{"/games/brennic/Personal/Global.cfg", 65534, S_IFREG | 0644, 0},
+         "/games/brennic/Personal/Global.cfg (владелец nobody (uid 65534), права -rw-r--r--) может изменить не "
+         "только root",
+         "/games/brennic/Personal/Global.cfg (owner nobody (uid 65534), permissions -rw-r--r--) can be changed by a "
+         "user other than root",
+         "chown -R -h root:root and chmod -R go-w"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault.path);
+        const std::string text = Narrow(RootRefusalText(c.fault));
+        const std::size_t russian = text.find(c.russian);
+        const std::size_t english = text.find(c.english);
+        EXPECT_NE(russian, std::string::npos) << text;
+        EXPECT_NE(english, std::string::npos) << text;
+        EXPECT_LT(russian, english);
+        EXPECT_NE(text.find(c.remedy, english), std::string::npos) << text;
+    }
 }
 
 TEST(RootTreeCheck, TheMessageGoesToTheBoxAndToStderrOnceEach) {

@@ -33,3 +33,24 @@ TEST(ScriptJson, TextsRoundTripExactlyAndLoneSurrogatesBecomeReplacement) {
     ASSERT_EQ(received.size(), std::size(cases));
     for (std::size_t i = 0; i < received.size(); ++i) EXPECT_EQ(received[i], cases[i].received) << i;
 }
+
+TEST(ScriptJson, AnotherProcessesArrayIsReadOnlyWhenItIsStrictJsonOfStrings) {
+    // What the encoder writes reads back exactly.
+    WideStringVector sent;
+    for (const char16_t* text : {u"", u"command", u"say \"hi\"\n\\", u"Пётр \U0001F600", u"\u2028"}) sent.PushBack(WideString(text));
+    WideStringVector read;
+    ASSERT_TRUE(DecodeJsonStringArray(EncodeJsonStringArray(sent), read, 16));
+    ASSERT_EQ(read.Size(), sent.Size());
+    for (std::size_t i = 0; i < sent.Size(); ++i) EXPECT_EQ(read[i].Std(), sent[i].Std());
+    ASSERT_TRUE(DecodeJsonStringArray(" [ \"a\\u0000b\" , \"\\ud83d\\ude00\\/\" ] ", read, 16));
+    EXPECT_EQ(read[0].Std(), std::u16string(u"a\0b", 3));
+    EXPECT_EQ(read[1].Std(), u"\U0001F600/");
+
+    for (const char* refused : {"", "[", "[\"a\"", "[\"a\",]", "[\"a\"] x", "{\"a\":1}", "[1]", "[[\"a\"]]", "[\"a\" \"b\"]",
+                                "[\"raw\ttab\"]", "[\"\\x41\"]", "[\"\\u12\"]", "[\"\\ud83d\"]", "[\"\\ude00\"]",
+                                "[\"\\ud83d\\u0041\"]", "[\"\xC0\xAF\"]", "[\"\xED\xA0\x80\"]", "[\"\xF5\x80\x80\x80\"]",
+                                "[\"cut \xE2\x80\"]", "[\"a\",\"b\",\"c\"]"}) {
+        EXPECT_FALSE(DecodeJsonStringArray(refused, read, 2)) << refused;
+        EXPECT_EQ(read.Size(), 0u) << refused;
+    }
+}

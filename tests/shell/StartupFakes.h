@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for what the start-up checks ask: the machine (mounts, writable folders,
 // the web engine, the firewall service), the firewall itself, the dialogs a
-// user would answer, and an elevated relaunch that only records its argv.
+// user would answer, and an elevated start that only records its argv.
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -40,12 +41,15 @@ struct FakeFirewall final : IFirewall {
 struct FakeEnvironment final : IEnvironmentProbe {
     std::string mounts = "22 1 8:1 / / rw shared:1 - ext4 /dev/sda1 rw\n";
     std::set<std::string> unwritable;
+    int unwritableError = EACCES;  // why they refuse
+    bool root = false;
     WebKitVersionNumber browser{2, 42};
     RefPtr<IFirewall> firewall;  // null: no firewall service
     int firewallsCreated = 0;
 
     std::string MountTable() override { return mounts; }
-    bool CanCreateFileIn(const std::string& folder) override { return unwritable.count(folder) == 0; }
+    int CreateFileErrorIn(const std::string& folder) override { return unwritable.count(folder) ? unwritableError : 0; }
+    bool IsRoot() override { return root; }
     WebKitVersionNumber BrowserVersion() override { return browser; }
     RefPtr<IFirewall> CreateFirewall() override {
         ++firewallsCreated;
@@ -79,12 +83,12 @@ struct FixedProcesses final : IProcessQuery {
     std::string ProcessImagePath(pid_t) override { return std::string(); }
 };
 
-// pkexec and env on PATH are the argv recorder and a display exists, so an elevated
-// relaunch starts the recorder, which writes its argv to the record file.
+// pkexec on PATH is the argv recorder and a display exists, so an elevated start
+// starts the recorder, which writes its argv to the record file.
 class RelaunchRecorder {
 public:
     RelaunchRecorder() : savedPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-        for (const char* name : {"pkexec", "env"}) std::filesystem::copy_file(ARGV_RECORDER_PATH, folder_ / name);
+        std::filesystem::copy_file(ARGV_RECORDER_PATH, folder_ / "pkexec");
         setenv("PATH", folder_.Path().c_str(), 1);
         setenv("DISPLAY", ":99", 1);
         Expect("relaunch");

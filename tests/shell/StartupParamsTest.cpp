@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "base/runtime/StrUtil.h"
 #include "shell/CommandLineParams.h"
 #include "shell/LauncherConfig.h"
@@ -88,6 +90,45 @@ TEST(CommandLineParams, ReadsTheServerFromLauncherCfgAndClampsItsNumbers) {
         EXPECT_EQ(params->server.port, c.port) << c.line;
         EXPECT_EQ(params->server.timeoutMs, c.timeout) << c.line;
         EXPECT_EQ(params->server.hostType, c.type) << c.line;
+    }
+}
+
+// A Launcher.cfg that is there but is not one (damaged, another file in its place, an
+// address no request can use) leaves the address without a host, so that a request
+// says that the installation's address could not be read rather than asking the
+// string table's server; a file of ours, even one that sets only the time-out, reads
+// as before.
+TEST(CommandLineParams, ALauncherCfgThatIsNoneLeavesTheAddressWithoutAHost) {
+    const std::string sample = ReadWholeFile(LAUNCHER_TEST_DATA "/../tools/sample-install/Profiles/Launcher.cfg");
+    ASSERT_FALSE(sample.empty());
+    const struct {
+        const char* what;
+        std::string file;
+        const char* host;
+    } cases[] = {
+        {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\x80\x81 hostIP = \"10.0.0.1\"\n", 30), ""},
+        {"a web page", "<html><body><h1>404 Not Found</h1></body></html>\n", ""},
+        {"a line without its value", "hostIP = \"127.0.0.1\"\nhostPort 8080\n", ""},
+        {"an empty host", "hostIP = \"\"\n", ""},
+        {"a host with a blank", "hostIP = \"update server\"\n", ""},
+        {"a base path without its slash", "hostIP = \"127.0.0.1\"\nhostPath = \"upd/\"\n", ""},
+        {"a folder", "", ""},
+        {"a FIFO", "", ""},
+        {"the sample installation's", sample, "127.0.0.1"},
+        {"the time-out only", "; the server of the string table\nhostTimeout = 20000\n", "update.brennic-online.example"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameTree tree;
+        if (std::string(c.what) == "a folder") {
+            std::filesystem::create_directories(tree / "Profiles/Launcher.cfg");
+        } else if (std::string(c.what) == "a FIFO") {
+            ASSERT_EQ(::mkfifo((tree / "Profiles/Launcher.cfg").c_str(), 0600), 0);
+        } else {
+            WriteWholeFile(tree / "Profiles/Launcher.cfg", c.file);
+        }
+        RefPtr<AppParams> params = ParamsFor(tree);
+        EXPECT_STREQ(params->server.host.CStr(), c.host);
     }
 }
 

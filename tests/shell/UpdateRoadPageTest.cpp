@@ -42,7 +42,7 @@ constexpr char kProbeScript[] = R"JS(
     var ids = ["roadInitial", "roadAttributes", "roadRequest", "patchInstall", "patchManual", "roadRetry",
                "patchingStatus", "download", "downloadTitle", "downloadState", "repairStatus", "repairUpdate",
                "repairRun", "launcherUpdateStatus", "launcherUpdateRetry", "downloadSpeeds", "downloadPeers",
-               "playConfirm", "gamePlay", "gameState"];
+               "stepConfirm", "gamePlay", "gameState"];
     function shown(el) {
         if (el.closest("[hidden]")) return false;
         var r = el.getBoundingClientRect();
@@ -307,8 +307,9 @@ TEST_F(UpdateRoadPageTest, APatchTorrentRefusedBeforeTheDownloadIsToldWithTheRoa
         EXPECT_EQ(refused["roadRetry"].shown, "shown");
         EXPECT_EQ(refused["patchInstall"].shown, "hidden");
         const bool english = name == "en";
-        EXPECT_NE(refused["downloadState"].text.find(english ? "description from the server is not usable"
-                                                             : "описание с сервера непригодно"),
+        // What went wrong, and what the player can do, which the road offers.
+        EXPECT_NE(refused["downloadState"].text.find(english ? "description from the update server cannot be used. Try again"
+                                                             : "описание с сервера обновлений непригодно. Попробуйте снова"),
                   std::string::npos)
             << refused["downloadState"].text;
         EXPECT_NE(refused["roadRequest"].text.find(english ? "could not be downloaded" : "Не удалось загрузить"),
@@ -375,8 +376,10 @@ TEST_F(UpdateRoadPageTest, ARepairOfAGameBehindTheServerOffersTheUpdateFirst) {
                         if (++downloads == 1) {
                             Send(d, {u"Downloader.OnProgress", u"40", u"400000", u"1000000", u"30000", u"0", u"0"});
                             if (ready) Send(d, {u"Patching.OnDownloadComplete"});
-                            // The player checks the files meanwhile: the check replaces the road's step.
+                            // The player checks the files meanwhile: the check replaces the road's
+                            // step, after the question while the download runs.
                             Send(d, {u"Test.Click", u"fullCheckRun"});
+                            if (!ready) Send(d, {u"Test.Click", u"stepYes"});
                         } else {
                             Send(d, {u"Patching.OnDownloadComplete"});
                             if (!ready) Send(d, {u"Test.Report"});
@@ -441,7 +444,7 @@ TEST_F(UpdateRoadPageTest, PlayWhileTheRoadsUpdateIsDueAsksFirstAndTellsTheDownl
         std::vector<std::map<std::string, Element>> reports;
         int gameSteps = 0, gameStarts = 0;
         const auto next = [&](PageDialog& d, const std::u16string& report) {
-            static const char16_t* const clicks[] = {u"playNo", u"gamePlay", u"playYes"};
+            static const char16_t* const clicks[] = {u"stepNo", u"gamePlay", u"stepYes"};
             const std::size_t index = reports.size();
             reports.push_back(Capture(report, "play-" + name + "-" + std::to_string(index), [&d, index] {
                 if (index < 3) Send(d, {u"Test.Click", clicks[index]});
@@ -484,8 +487,8 @@ TEST_F(UpdateRoadPageTest, PlayWhileTheRoadsUpdateIsDueAsksFirstAndTellsTheDownl
         ASSERT_EQ(reports.size(), 4u);
         const bool english = !downloaded;
         std::map<std::string, Element>& asked = reports[0];
-        EXPECT_EQ(asked["playConfirm"].shown, "shown");
-        const std::string question = asked["playConfirm"].text;
+        EXPECT_EQ(asked["stepConfirm"].shown, "shown");
+        const std::string question = asked["stepConfirm"].text;
         if (downloaded) {
             EXPECT_NE(question.find("загружено, но не установлено"), std::string::npos) << question;
         } else {
@@ -494,15 +497,15 @@ TEST_F(UpdateRoadPageTest, PlayWhileTheRoadsUpdateIsDueAsksFirstAndTellsTheDownl
         }
         // No: nothing changed.
         std::map<std::string, Element>& declined = reports[1];
-        EXPECT_EQ(declined["playConfirm"].shown, "hidden");
+        EXPECT_EQ(declined["stepConfirm"].shown, "hidden");
         EXPECT_EQ(declined["gamePlay"].enabled, "enabled");
         EXPECT_EQ(declined["gameState"].text, "");
         EXPECT_EQ(declined["downloadState"].text, asked["downloadState"].text);
         EXPECT_EQ(declined["patchInstall"].shown, downloaded ? "shown" : "hidden");
-        EXPECT_EQ(reports[2]["playConfirm"].shown, "shown");
+        EXPECT_EQ(reports[2]["stepConfirm"].shown, "shown");
         // Yes: the game was started, and the road's download stopped with it.
         std::map<std::string, Element>& played = reports[3];
-        EXPECT_EQ(played["playConfirm"].shown, "hidden");
+        EXPECT_EQ(played["stepConfirm"].shown, "hidden");
         EXPECT_EQ(played["gameState"].text, english ? "The game was started." : "Игра запущена.");
         EXPECT_EQ(played["gamePlay"].enabled, "enabled");
         if (downloaded) {

@@ -46,3 +46,11 @@ int RunWithPrivateTmpAndRun(const std::function<int()>& body) {
     if (!WaitForChildExit(pid, code) || code == kSetUpFailed) return -1;
     return code;
 }
+
+bool AnotherUserCan(const std::function<bool()>& act) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) _exit(BecomeAnotherUser() && act() ? 0 : 1);
+    int code = 1;
+    return WaitForChildExit(pid, code) && code == 0;
+}

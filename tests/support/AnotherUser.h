@@ -37,3 +37,7 @@ private:
 int RunWithPrivateTmpAndRun(const std::function<int()>& body);
 // Makes the calling process (a child of the test's own) the other user, for good.
 bool BecomeAnotherUser();
+// Whether the other user can do what act tries: act runs in a child process that has
+// become that user, and its answer comes back as the child's exit code. False as well
+// when the child could not be set up.
+bool AnotherUserCan(const std::function<bool()>& act);

@@ -1,6 +1,7 @@
 #include "support/OwnedTree.h"
 
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,15 @@ bool MakeOwnedFile(const std::string& path, const std::string& bytes, mode_t mod
 bool MakeOwnedLink(const std::string& target, const std::string& path, uid_t owner) {
     return MakeParent(path) && ::symlink(target.c_str(), path.c_str()) == 0 &&
            ::lchown(path.c_str(), owner, owner) == 0;
+}
+
+bool SetAcl(const std::string& path, const char* text, AclKind kind) {
+    const acl_t acl = ::acl_from_text(text);
+    if (!acl) return false;
+    const bool set =
+        ::acl_set_file(path.c_str(), kind == AclKind::Default ? ACL_TYPE_DEFAULT : ACL_TYPE_ACCESS, acl) == 0;
+    ::acl_free(acl);
+    return set;
 }
 
 std::map<std::string, std::string> SnapshotTree(const std::string& folder) {

@@ -14,6 +14,10 @@ bool MakeOwnedFolder(const std::string& path, mode_t mode, uid_t owner = 0, gid_
 bool MakeOwnedFile(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner = 0);
 // A link at path to target, the link itself the owner's.
 bool MakeOwnedLink(const std::string& target, const std::string& path, uid_t owner = 0);
+// Gives path the ACL written as setfacl takes it ("u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x"):
+// its own, or, for a folder, the default ACL that what is made in it inherits.
+enum class AclKind { Access, Default };
+bool SetAcl(const std::string& path, const char* text, AclKind kind = AclKind::Access);
 
 // Each entry below folder, and the folder, by path: its type, owner, mode, size, time of
 // last change and, for a link, where it leads. Equal snapshots: nothing was made,

@@ -19,6 +19,10 @@ public:
     bool Start(const std::string& screen = "1024x768x24");
     const std::string& Display() const { return display_; }
 
+    // Set before Start: the server writes a line for each client that connects, with
+    // its uid and pid ("( uid=U gid=G pid=P )"), into this file.
+    std::string auditLog;
+
 private:
     pid_t pid_ = -1;
     std::string display_;

@@ -19,6 +19,7 @@
 
 #include "RecordingWindow.h"
 #include "shell/AppParams.h"
+#include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
@@ -180,6 +181,18 @@ TEST_F(AttributeCheckTest, ReadOnlyFilesGetTheOwnerWriteBitAndThePageHearsSucces
     EXPECT_EQ(window.events.size(), 2u);
     EXPECT_FALSE(check->Run());
     EXPECT_EQ(window.events.back(), EventRecord{u"CheckAttributes.OnStartChecking"});
+}
+
+// The worker's report wakes the program's loop: the update road goes on at once rather
+// than a whole second later (the clock here never moves).
+TEST_F(AttributeCheckTest, TheResultReachesThePageWhenTheWorkerEndsNotOnTheNextTick) {
+    AddFile("bin/", "game.exe", 0555);
+    WriteVersion();
+    RefPtr<CheckAttributesFunctor> check = Create();
+    ASSERT_TRUE(check && check->Run());
+    ASSERT_TRUE(LoopUntil([&] { return window.events.size() == 2; }, 10000));
+    EXPECT_EQ(window.events.back(), EventRecord{u"CheckAttributes.OnSuccessChecking"});
+    EXPECT_EQ(ModeOf(game / "bin/game.exe"), 0755u);
 }
 
 TEST_F(AttributeCheckTest, RefusedFoldersAreNamedUpToThreeAndTheFourthIsNotVisited) {

@@ -13,6 +13,7 @@
 
 #include "RecordingWindow.h"
 #include "shell/AppParams.h"
+#include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
@@ -103,7 +104,11 @@ TEST_F(FullCheckTest, AValidGameReportsProgressToHundredThenSuccess) {
     RefPtr<FullCheckFunctor> check = Create();
     ASSERT_TRUE(check);
     ASSERT_TRUE(check->Run());
+    // Work in progress, which a command that replaces the step would end, until the
+    // outcome is told.
+    EXPECT_TRUE(check->Working());
     ASSERT_TRUE(TickUntilReported());
+    EXPECT_FALSE(check->Working());
 
     EXPECT_EQ(window.events.front(), EventRecord{u"FullCheck.OnStart"});
     ASSERT_FALSE(ProgressValues().empty());
@@ -117,6 +122,28 @@ TEST_F(FullCheckTest, AValidGameReportsProgressToHundredThenSuccess) {
     EXPECT_EQ(window.events.size(), sent);
     EXPECT_FALSE(check->Run());
     EXPECT_EQ(window.events.back(), EventRecord{u"FullCheck.OnStart"});
+}
+
+// The worker's end wakes the program's loop: the result reaches the page without a tick
+// (the clock here never moves), found damage as well as none.
+TEST_F(FullCheckTest, TheResultReachesThePageWhenTheWorkerEndsNotOnTheNextTick) {
+    AddFile("a.dll", "first file");
+    Listed(ListedFile("gone.dat", "missing"));
+    WriteVersion();
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "a missing file" : "all valid");
+        if (!damaged) {
+            model.folders[0].files.pop_back();
+            WriteVersion();
+        }
+        UseNewParams();
+        window.events.clear();
+        RefPtr<FullCheckFunctor> check = Create();
+        ASSERT_TRUE(check && check->Run());
+        ASSERT_TRUE(LoopUntil([&] { return !window.events.empty() && IsFinal(window.events.back()[0]); }, 10000));
+        EXPECT_EQ(window.events.back()[0], damaged ? u"FullCheck.OnComplete" : u"FullCheck.OnSuccess");
+        EXPECT_EQ(ProgressValues().back(), u"100");
+    }
 }
 
 TEST_F(FullCheckTest, DamagedFilesArriveInOneEventWithFourArgumentsEach) {
@@ -140,6 +167,32 @@ TEST_F(FullCheckTest, DamagedFilesArriveInOneEventWithFourArgumentsEach) {
     RefPtr<Rip> rip = check->GetResult();
     ASSERT_TRUE(rip);
     EXPECT_EQ(rip->entries.Size(), 2u);
+}
+
+// After a reinstall the version file names a game whose files are gone: its mark stays
+// until a check of every file has passed, and only such a check removes it.
+TEST_F(FullCheckTest, AReinstallsMarkGoesOnlyWithACheckOfEveryFileThatPassed) {
+    AddFile("a.dll", "first file");
+    Listed(ListedFile("b.dat", "second file", 1));  // not needed to start the game
+    WriteVersion();
+    game.WriteFile("Profiles/reinstall.mark", "/tmp/LAUxxxxxx");
+    const auto check = [&] {
+        window.events.clear();
+        RefPtr<FullCheckFunctor> functor = Create();
+        return functor && functor->Run() && TickUntilReported() ? window.events.back()[0] : std::u16string();
+    };
+    EXPECT_EQ(check(), u"FullCheck.OnComplete");
+    EXPECT_TRUE(game.Exists("Profiles/reinstall.mark"));
+    // The progressive edition's check of what the game needs to start passes, but
+    // does not count.
+    Workflow::ProgressiveDownload() = true;
+    Workflow::MinimumCheck() = true;
+    EXPECT_EQ(check(), u"FullCheck.OnSuccess");
+    EXPECT_TRUE(game.Exists("Profiles/reinstall.mark"));
+    Workflow::ProgressiveDownload() = false;
+    game.WriteFile("bin/b.dat", "second file");
+    EXPECT_EQ(check(), u"FullCheck.OnSuccess");
+    EXPECT_FALSE(game.Exists("Profiles/reinstall.mark"));
 }
 
 TEST_F(FullCheckTest, AVersionFileThatCannotBeTrustedGivesNoCheck) {

@@ -4,8 +4,12 @@
 // the one the plan's signed version file lists, and deleted for every other outcome.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -14,6 +18,14 @@
 #include <vector>
 
 #include "RecordingWindow.h"
+#include "base/runtime/NamedMutex.h"
+#include "base/runtime/StrUtil.h"
+#include "shell/CheckedStart.h"
+#include "shell/InstallationLock.h"
+#include "support/ArgvRecord.h"
+#include "support/RequiredEnvironment.h"
+#include "support/TempDir.h"
+#include "support/versions/SignedVersions.h"
 #include "VersionFileWriter.h"
 #include "engine/servers/PatchServerFixture.h"
 #include "support/FileBytes.h"
@@ -208,6 +220,228 @@ TEST_F(InitialCheckTest, WithoutAnInstalledVersionTheGameNeedsARepair) {
     EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"InitialCheck.OnNeedRepair"});
     EXPECT_TRUE(fs::exists(tree / "Patches/patching.cmd"));
     EXPECT_TRUE(server.Requests().empty());
+}
+
+// The installation's lock held by another process, as an applier at work holds it, until
+// the object goes. The child only makes system calls.
+class ApplierHoldingTheLock {
+public:
+    explicit ApplierHoldingTheLock(const std::string& lockFile) {
+        int ready[2], hold[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(lockFile.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            ::close(hold[1]);
+            if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+            char ignored;
+            while (::read(hold[0], &ignored, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        char held = 'n';
+        holding_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
+        ::close(ready[0]);
+    }
+    ~ApplierHoldingTheLock() { End(); }
+    bool Holding() const { return holding_; }
+    void End() {
+        if (hold_ >= 0) ::close(hold_);
+        hold_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    bool holding_ = false;
+};
+
+// What earlier runs left, as the road's first step tells it. The installation's lock
+// and the runtime folder it lives in are the test's own.
+class LeftoversTest : public InitialCheckTest {
+protected:
+    void SetUp() override {
+        InitialCheckTest::SetUp();
+        setenv("XDG_RUNTIME_DIR", run.Path().c_str(), 1);
+        ::chmod(run.Path().c_str(), 0700);
+    }
+    void TearDown() override {
+        root = nullptr;
+        ReleaseInstallationLock();
+        unsetenv("XDG_RUNTIME_DIR");
+        InitialCheckTest::TearDown();
+    }
+
+    // The version file as the applier installs it, read by the launcher's own road.
+    void InstallSignedVersion(const std::string& version) {
+        params->ForgetGameVersion();
+        ASSERT_TRUE(WriteWholeFile(tree / "Profiles/game.version", SignedVersionFile({version, {}})));
+    }
+    // 80 through a root state that stays for the commands after it.
+    bool Send80() {
+        window.events.clear();
+        root = MainState::Create(&window, Factories());
+        return root->OnCommand(PageCommand::VersionUpdate, WideString());
+    }
+    void Tick(int ms, int times = 1) {
+        for (int i = 0; i < times; ++i) timers.Advance(ms);
+    }
+    std::string LogPath() const { return fs::canonical(tree.Root()).string() + "/Personal/Logs/VaraRurezod.log"; }
+
+    TempDir run;
+    RefPtr<MainState> root;
+};
+
+// A launcher started while the applier works: the page hears that an installation is in
+// progress, the applier's plan stays, and once the applier has ended the page hears where
+// it stopped and the road goes on.
+TEST_F(LeftoversTest, WhileAnApplierWorksTheRoadWaitsThenTellsWhereItStopped) {
+    if (!BuiltInKeyIsSample()) GTEST_SKIP() << "the launcher was built with another version key";
+    InstallSignedVersion("1.0.1");
+    WriteWholeFile(tree / "Patches/patching.cmd", XmlPlan({"1.0.2", "1.0.3"}));
+    ApplierHoldingTheLock applier(NamedMutex::LockFilePath(InstallationLockName(WideString(u"../")).c_str()).Std());
+    ASSERT_TRUE(applier.Holding());
+    ASSERT_EQ(TakeInstallationLock(WideString(u"../")), InstallationLockState::HeldByApplier);
+
+    EXPECT_TRUE(Send80());
+    Tick(InitialCheckFunctor::kApplierWaitTickMs, 5);
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"InitialCheck.OnInstallInProgress"});
+    EXPECT_TRUE(fs::exists(tree / "Patches/patching.cmd"));
+    // The road run again while it waits: the step starts anew and waits on, once.
+    EXPECT_TRUE(root->OnCommand(PageCommand::VersionUpdate, WideString()));
+    EXPECT_EQ(window.events.size(), 2u);
+    window.events.erase(window.events.begin());
+
+    // The applier stops at 1.0.2 (a full disk), writes why in its log and ends.
+    InstallSignedVersion("1.0.2");
+    WriteWholeFile(tree / "Personal/Logs/VaraRurezod.log", "stopped: no room");
+    applier.End();
+    Tick(InitialCheckFunctor::kApplierWaitTickMs);
+    Tick(InitialCheckFunctor::kTickMs, 5);
+    ASSERT_EQ(window.events.size(), 3u) << window.NamesText();
+    EXPECT_EQ(window.events[1], (EventRecord{u"InitialCheck.OnUnfinishedInstall", u"1.0.2",
+                                             StrUtil::ToWide(String(LogPath().c_str())).Std()}));
+    EXPECT_EQ(window.events[2][0], u"InitialCheck.OnReadyToUpdate");
+    EXPECT_FALSE(fs::exists(tree / "Patches/patching.cmd"));
+    EXPECT_EQ(CurrentInstallationLock(), InstallationLockState::Ours);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// A plan the start found and took out of the way: told when the game has not reached its
+// last version, with the applier's log when there is one.
+TEST_F(LeftoversTest, APlanLeftBehindIsToldWhileTheGameIsBelowItsLastVersion) {
+    const struct {
+        const char* name;
+        std::string leftPlan;
+        const char* installed;  // nullptr: no version file
+        bool log;
+        std::vector<EventRecord> events;
+    } cases[] = {
+        {"none", "", "1.0.1", true, {{u"InitialCheck.OnReadyToUpdate"}}},
+        {"below its last version", XmlPlan({"1.0.2", "1.0.3"}), "1.0.2", true,
+         {{u"InitialCheck.OnUnfinishedInstall", u"1.0.2", u"LOG"}, {u"InitialCheck.OnReadyToUpdate"}}},
+        {"no log", XmlPlan({"1.0.2"}), "1.0.1", false,
+         {{u"InitialCheck.OnUnfinishedInstall", u"1.0.1", u""}, {u"InitialCheck.OnReadyToUpdate"}}},
+        {"applied, but left", XmlPlan({"1.0.2", "1.0.3"}), "1.0.3", true, {{u"InitialCheck.OnReadyToUpdate"}}},
+        {"no plan at all", "garbage", "1.0.1", true, {{u"InitialCheck.OnReadyToUpdate"}}},
+        {"no version left", XmlPlan({"1.0.2"}), nullptr, true,
+         {{u"InitialCheck.OnUnfinishedInstall", u"", u"LOG"}, {u"InitialCheck.OnNeedRepair"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        params->leftPlan = c.leftPlan;
+        fs::remove(tree / "Personal/Logs/VaraRurezod.log");
+        if (c.log) WriteWholeFile(tree / "Personal/Logs/VaraRurezod.log", "stopped");
+        installed = nullptr;
+        if (c.installed) InstallVersion(c.installed);
+        EXPECT_EQ(Send80(), c.installed != nullptr);
+        std::vector<EventRecord> expected = c.events;
+        for (EventRecord& event : expected)
+            for (std::u16string& argument : event)
+                if (argument == u"LOG") argument = StrUtil::ToWide(String(LogPath().c_str())).Std();
+        EXPECT_EQ(window.events, expected) << window.NamesText();
+    }
+}
+
+// After a reinstall the version file names a game whose files are gone: the road stops
+// at its first step for the check and the repair. A reinstall cut short is finished
+// from its download, on the page's word, with the download's launcher in the
+// reinstall mode, once that launcher has passed the check of a downloaded launcher: a
+// download whose signed version file does not list it starts nothing and goes, and the
+// road is sent to the check and the repair.
+TEST_F(LeftoversTest, AReinstallsMarkSendsTheRoadToTheCheckOrFinishesTheReinstall) {
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the download's version file is signed with the sample key");
+    InstallVersion("1.0.2");
+    WriteWholeFile(tree / "Patches/patching.cmd", XmlPlan({"1.0.2"}));
+    WriteWholeFile(tree / "Profiles/reinstall.mark", "");
+    EXPECT_TRUE(Send80());
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"InitialCheck.OnReinstalled"});
+    EXPECT_FALSE(root->OnCommand(PageCommand::RunDownloadedLauncher, WideString(u"2")));
+    EXPECT_TRUE(window.ended.empty());
+
+    // A download, as the launcher download leaves it, with the new launcher (the
+    // recorder) and its version file still there.
+    TempDir temporary;
+    setenv("ARGV_RECORDER_OUT", (temporary / "started").c_str(), 1);
+    const auto leaveDownload = [&](const std::string& name, const std::string& versionFile) {
+        const std::string download = fs::canonical(temporary.Path()).string() + "/" + name;
+        WriteWholeFile(download + "/Launcher.torrent", "d4:infoe");
+        fs::create_directories(download + "/L");
+        fs::copy_file(ARGV_RECORDER_PATH, download + "/L/Launcher.exe");
+        WriteWholeFile(download + "/L/game.version", versionFile);
+        WriteWholeFile(tree / "Profiles/reinstall.mark", download);
+        return download;
+    };
+    // The window's ticks until the page hears of the outcome or the window ends.
+    const auto tickUntilTold = [&](const char16_t* told) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto toldYet = [&] {
+            const std::vector<std::u16string> names = window.Names();
+            return std::find(names.begin(), names.end(), std::u16string(told)) != names.end();
+        };
+        while (window.ended.empty() && !toldYet() && std::chrono::steady_clock::now() < deadline) {
+            timers.Advance(CheckedStart::kPollMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+
+    // Its version file vouches for nothing: nothing of it starts, and it goes.
+    const std::string refused = leaveDownload("LAUzz98YX", "the new version file");
+    EXPECT_TRUE(Send80());
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"InitialCheck.OnReinstallUnfinished"});
+    EXPECT_TRUE(root->OnCommand(PageCommand::RunDownloadedLauncher, WideString(u"2")));
+    tickUntilTold(u"InitialCheck.OnReinstalled");
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"InitialCheck.OnReinstallUnfinished"},
+                                                       {u"Launcher.OnProgramDiffers", u"bin/Launcher.exe"},
+                                                       {u"InitialCheck.OnReinstalled"}}));
+    EXPECT_TRUE(window.ended.empty());
+    EXPECT_FALSE(fs::exists(refused));
+    EXPECT_FALSE(fs::exists(temporary / "started"));
+
+    // The new launcher as its signed version file lists it.
+    const std::string download = leaveDownload(
+        "LAUab12CD", SignedVersionFile({"1.0.2", {{"/bin/", {ListedFile("Launcher.exe", ReadWholeFile(ARGV_RECORDER_PATH))}}}}));
+    EXPECT_TRUE(Send80());
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"InitialCheck.OnReinstallUnfinished"});
+    // Only the reinstall mode, and only while the check is the current step.
+    EXPECT_FALSE(root->OnCommand(PageCommand::RunDownloadedLauncher, WideString(u"1")));
+    EXPECT_TRUE(root->OnCommand(PageCommand::RunDownloadedLauncher, WideString(u"2")));
+    tickUntilTold(u"InitialCheck.OnReinstalled");
+    EXPECT_EQ(window.ended, std::vector<int>{2});
+    ArgvRecord record;
+    ASSERT_TRUE(WaitForArgvRecord(temporary / "started", 10000, record));
+    unsetenv("ARGV_RECORDER_OUT");
+    EXPECT_EQ(record.workingDir, download + "/L");
+    ASSERT_GE(record.argv.size(), 3u);
+    EXPECT_EQ(record.argv[1], "/reinstall");
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(fs::exists(tree / "Patches/patching.cmd")) << "the plan is not the mark's business";
 }
 
 }  // namespace

@@ -208,3 +208,31 @@ TEST_F(MainWindowTest, AnUnreachableUpdateServerIsToldToThePage) {
 }
 
 }  // namespace
+
+// The page reads the stored language from its address and paints its first frame in
+// it; only a plain name goes there, anything else is left to "Locale.OnLoad".
+TEST_F(MainWindowTest, TheStartAddressNamesTheStoredLanguageWhenItIsAPlainName) {
+    struct StartPage : EventPage {
+        std::string address;
+        void OnEvent(HeadlessPageView& view, const std::vector<std::u16string>& event) override {
+            if (event[0] != u"AppReady") return;
+            address = view.CurrentUri();
+            view.PostMessage("666");
+            view.PostMessage("1002");
+        }
+    };
+    const std::pair<const char16_t*, std::string> cases[] = {
+        {u"en", "?locale=en"},          {u"ru", "?locale=ru"},  {u"", ""},
+        {u"en&locale=ru", ""},          {u"e n", ""},           {u"en#x", ""},
+        {u"язык", ""},                  {u"a-language-name-far-too-long", ""},
+    };
+    for (const auto& [stored, query] : cases) {
+        SCOPED_TRACE(query);
+        auto start = std::make_shared<StartPage>();
+        HeadlessToolkit on{start};
+        ASSERT_TRUE(on.RegisterUriScheme("vfs", std::make_shared<BlankStartPage>()));
+        Settings::localization.SetWString(WideString(stored));
+        EXPECT_EQ(RunWindow(on), 2);
+        EXPECT_EQ(start->address, std::string(kRoadStartUrl) + query);
+    }
+}

@@ -14,6 +14,7 @@
 #include "base/config/GlobalVar.h"
 #include "base/runtime/Log.h"
 #include "platform/headless/ScriptedUserPrompt.h"
+#include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
@@ -357,7 +358,7 @@ TEST_F(ManualPatchTest, OnlyAnApplierTheSignedVersionFilesListIsTaken) {
         EXPECT_EQ(std::filesystem::exists(game / "Patches/Manual"), c.taken);
         if (!c.taken) {
             ASSERT_EQ(prompt.shown.back().kind, Kind::Message);
-            EXPECT_EQ(prompt.shown.back().text, Text(FormatResString(190, {WideString(u"3")})));
+            EXPECT_EQ(prompt.shown.back().text, Text(FormatResString(StringId::ManualPatchApplierRefused, {WideString(u"3")})));
         }
     }
     EXPECT_TRUE(Calls().empty());
@@ -370,7 +371,7 @@ TEST_F(ManualPatchTest, AChainThatCannotBeCopiedIsToldAndLeavesNothing) {
     prompt.answers.push_back(true);
     EXPECT_FALSE(Choose("1"));
     ASSERT_EQ(prompt.shown.back().kind, Kind::Message);
-    EXPECT_EQ(prompt.shown.back().text, Text(LoadResString(191)));
+    EXPECT_EQ(prompt.shown.back().text, Text(LoadResString(StringId::ManualPatchNotCopied)));
     EXPECT_EQ(game.ReadFile("Patches"), "not a folder");
 }
 

@@ -2,7 +2,9 @@
 // replaces the one in bin when a signed record vouches for it, the plan goes to the
 // patches folder, the window ends with the plan's path, and the launcher's start of the
 // applier runs it from bin with it. Every way of failing leaves the old applier whole,
-// writes no plan and keeps the window open.
+// writes no plan and keeps the window open. While a game the launcher started runs,
+// nothing of that happens until it has ended: the applier would rewrite the running
+// game's files.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "support/LinkBait.h"
 #include "support/ManualTimerHost.h"
 #include "support/versions/SignedVersions.h"
+#include "game/RunningGame.h"
 #include "workflow/patches/PatchesApplyFunctor.h"
 
 namespace {
@@ -55,13 +58,21 @@ public:
         plan->applierRecords.PushBack(VersionRecord(kRecordingApplier));
     }
 
-    // Runs the step until the window ends or the page hears of a failure; false when
+    // Runs the step, held as the update road's container holds it, until the window
+    // ends, the page hears of a failure or the hand-over waits for the game; false when
     // the step did not start or failed.
     bool Run() {
         RefPtr<PatchesApplyView> view(new PatchesApplyView(&window));
-        RefPtr<PatchesApplyFunctor> functor = PatchesApplyFunctor::Create(view.Get(), params.Get(), plan.Get());
+        functor = PatchesApplyFunctor::Create(view.Get(), params.Get(), plan.Get());
         if (!functor || !functor->Run()) return false;
-        for (int i = 0; i < 2000 && window.ended.empty() && window.events.empty(); ++i) {
+        if (window.Names() == std::vector<std::u16string>{u"Patching.OnWaitForGame"}) return true;
+        return Settle();
+    }
+
+    // Ticks the window's timers until the applier's check and the hand-over have ended;
+    // true when the window ended.
+    bool Settle() {
+        for (int i = 0; i < 2000 && functor->Working(); ++i) {
             timers.Advance(CheckedStart::kPollMs);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -73,6 +84,7 @@ public:
     RecordingWindow window{&timers};
     RefPtr<AppParams> params;
     RefPtr<CumulativePatch> plan;
+    RefPtr<PatchesApplyFunctor> functor;
 };
 
 TEST_F(PatchesApplyTest, TheApplierStartsFromBinWithThePlanOnceTheWindowHasClosed) {
@@ -97,6 +109,30 @@ TEST_F(PatchesApplyTest, TheApplierStartsFromBinWithThePlanOnceTheWindowHasClose
     EXPECT_EQ(record, fs::canonical(tree / "bin").string() +
                           "\n./VaraRurezod.exe\n../Patches/patching.cmd\n-authkey\nKEY 1\n");
     EXPECT_EQ(ReadWholeFile(tree / "Personal/plan-copy"), planBytes);
+}
+
+// Two games of this launcher run (Play starts another beside the first): the page hears
+// that the install waits, and the hand-over comes on the first tick after the last of
+// them, the earlier one too, has ended.
+TEST_F(PatchesApplyTest, TheHandOverWaitsUntilEveryGameTheLauncherStartedHasEnded) {
+    RunningGame earlier;
+    RunningGame last;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"Patching.OnWaitForGame"});
+    last.End();
+    timers.Advance(2000);
+    EXPECT_TRUE(window.followUps.empty());
+    EXPECT_EQ(ReadWholeFile(tree / "bin/VaraRurezod.exe"), "old applier");
+    EXPECT_FALSE(fs::exists(tree / "Patches/patching.cmd"));
+
+    earlier.End();
+    timers.Advance(500);
+    // The hand-over has begun: the applier's check, then the plan.
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(window.followUps, std::vector<std::u16string>{u"../Patches/patching.cmd"});
+    EXPECT_EQ(ReadWholeFile(tree / "bin/VaraRurezod.exe"), kRecordingApplier);
+    EXPECT_TRUE(fs::exists(tree / "Patches/patching.cmd"));
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"Patching.OnWaitForGame"});
 }
 
 TEST_F(PatchesApplyTest, NothingChangesWhenTheApplierOrThePlanCannotBePutInPlace) {

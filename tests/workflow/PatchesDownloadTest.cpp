@@ -13,6 +13,7 @@
 #include "support/GameTree.h"
 #include "support/versions/SignedVersions.h"
 #include "support/ManualTimerHost.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/RequiredEnvironment.h"
 #include "support/torrents/LoopbackSwarm.h"
 #include "support/torrents/SessionDriver.h"
@@ -90,9 +91,13 @@ TEST_F(PatchesDownload, AChainArrivesWithLiveProgressAndBecomesOnePlanWithTheLas
     swarm.Seed().LimitUploads(512 * 1024);  // a few seconds from the seed alone: many reports
     RefPtr<PatchesDownloadFunctor> step = MakeStep(0, false);
     ASSERT_TRUE(step);
+    EXPECT_FALSE(step->Working());
     ASSERT_TRUE(step->Run());
     EXPECT_FALSE(step->Run());
+    // Work in progress, which a command that replaces the step would end, until it is complete.
+    EXPECT_TRUE(step->Working());
     ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Patching.OnDownloadComplete") > 0; }));
+    EXPECT_FALSE(step->Working());
     TickUntil(timers, [] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(Count(u"Patching.OnDownloadComplete"), 1);
     EXPECT_EQ(Count(u"Patching.OnTorrentError"), 0);
@@ -255,6 +260,46 @@ TEST_F(PatchesDownload, AnEnginePauseWithoutRoomReportsTheDiskOnEveryTick) {
     step->Engine()->TorrentAt(0)->Pause(true);
     ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Launcher.OnDiskSpaceError") >= 3; }));
     EXPECT_EQ(Count(u"Patching.OnDownloadComplete"), 0);
+    EXPECT_FALSE(step->Working());
+}
+
+// A folder that nobody may write (here a read-only mount) is told as such, once, with
+// the folder and the system's name of the cause, never as a full disk: the payload's
+// folder once the download runs, the patches folder before anything starts. The log
+// names the file libtorrent failed on.
+TEST_F(PatchesDownload, AReadOnlyFolderIsToldWithItsCauseNeverAsAFullDisk) {
+    AddPatch("1.0.1", "p101", {{"data/a.patch", PatternBytes(16 * 1024 * 8, 1)}});
+    {
+        SCOPED_TRACE("the payload's folder");
+        ReadOnlyFolder readOnly(Patches() + "p101");
+        if (!readOnly.Mounted()) SKIP_UNLESS_REQUIRED("a read-only folder needs root and a mount namespace");
+        RefPtr<PatchesDownloadFunctor> step = MakeStep();
+        ASSERT_TRUE(step && step->Run());
+        ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Downloader.OnFileError") > 0; })) << window.NamesText();
+        TickUntil(timers, [] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(Count(u"Downloader.OnFileError"), 1);
+        EXPECT_EQ(Count(u"Launcher.OnDiskSpaceError"), 0);
+        EXPECT_EQ(Count(u"Patching.OnDownloadComplete"), 0);
+        for (const EventRecord& event : window.events) {
+            if (event[0] == u"Downloader.OnFileError") {
+                EXPECT_EQ(event, (EventRecord{u"Downloader.OnFileError", Wide(Patches() + "p101/data").Std(), u"EROFS"}));
+            }
+        }
+        const std::string log = ReadWholeFile(tree / "Personal/Logs/Launcher.log");
+        if (!log.empty()) {  // another test of this process may have opened the log elsewhere
+            EXPECT_NE(log.find("p101/data/a.patch\": Read-only file system (EROFS)"), std::string::npos) << log;
+        }
+    }
+    {
+        SCOPED_TRACE("the patches folder");
+        window.events.clear();
+        ReadOnlyFolder readOnly(tree / "Patches");
+        ASSERT_TRUE(readOnly.Mounted());
+        RefPtr<PatchesDownloadFunctor> step = MakeStep();
+        ASSERT_TRUE(step);
+        EXPECT_FALSE(step->Run());
+        EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"Downloader.OnFileError", Wide(tree / "Patches").Std(), u"EROFS"}}));
+    }
 }
 
 // The applier puts a patch's version file in place once the patch is applied: a file
@@ -285,6 +330,8 @@ TEST_F(PatchesDownload, AVersionFileNotOfThePatchsVersionIsATorrentErrorAndMakes
         ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Patching.OnTorrentError") > 0; }));
         EXPECT_EQ(Count(u"Patching.OnDownloadComplete"), 0);
         EXPECT_FALSE(step->GetResult());
+        // Told as failed: nothing left that a new step would end.
+        EXPECT_FALSE(step->Working());
     }
 }
 

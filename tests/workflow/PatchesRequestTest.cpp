@@ -3,13 +3,18 @@
 // cannot run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "RecordingWindow.h"
+#include "engine/servers/HttpPatchClient.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ManualTimerHost.h"
 #include "workflow/Settings.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/patches/PatchesRequestFunctor.h"
+#include "workflow/patches/WorkflowPatchLinks.h"
 
 namespace {
 
@@ -201,3 +206,59 @@ TEST_F(PatchesRequestTest, TheFactoryRefusesWhatItCannotRun) {
 }
 
 }  // namespace
+
+// A server that sends a byte now and then, never idle long enough for the idle limit:
+// the page hears after 15 s that it answers slowly (once; the request goes on), and the
+// request as a whole ends within one bound (six idle limits), however much of it the
+// first document took: the next one has only what is left.
+TEST(PatchesRequestOnASlowServer, ItIsToldAfterFifteenSecondsAndTheRequestEndsWithinOneBound) {
+    using Reply = LoopbackHttpServer::Reply;
+    using std::chrono::milliseconds;
+    constexpr std::int64_t kIdleLimitMs = 30000;
+    constexpr std::int64_t kStepMs = 100;
+    LoopbackHttpServer server;
+    // The current version comes whole, a byte every 5 ms; then the history never does.
+    const std::string current =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Base><gameVersion>1.0.3</gameVersion></Base>";
+    Reply first = Reply::Raw("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(current.size()) + "\r\n\r\n");
+    for (const char c : current) first.Then(std::string(1, c), milliseconds(5));
+    Reply endless = Reply::Raw("HTTP/1.0 200 OK\r\n\r\n");
+    for (int i = 0; i < 6000; ++i) endless.Then("x", milliseconds(5));
+    endless.EndWith(Reply::Ending::Silence);
+    server.Script("/upd/CurrentVersion.xdb", first);
+    server.Script("/upd/PatchesHistory.xdb", endless);
+
+    ServerAddress address;
+    address.host = String("127.0.0.1");
+    address.basePath = String("/upd/");
+    address.port = server.Port();
+    address.timeoutMs = kIdleLimitMs;
+    RefPtr<HttpPatchClient> client = HttpPatchClient::Create(
+        address, WideString(u"1.0.1"),
+        ServerDocuments{String("CurrentVersion.xdb"), String("PatchesHistory.xdb"), String("Launcher.torrent")},
+        WorkflowPatchLinks::Instance());
+    ManualTimerHost timers;
+    RecordingWindow window(&timers);
+    RefPtr<PatchesRequestView> view(new PatchesRequestView(&window));
+    RefPtr<PatchesRequestFunctor> request = PatchesRequestFunctor::Create(view.Get(), client.Get(), WideString(u"1.0.1"));
+    ASSERT_TRUE(request && request->Run());
+
+    // The owner's time moves by steps; the server's bytes take real time to come.
+    std::int64_t now = 0, historyAt = -1, slowAt = -1, endAt = -1;
+    while (endAt < 0 && now < 2 * HttpClient::WholeLimitMs(kIdleLimitMs)) {
+        timers.Advance(kStepMs);
+        now += kStepMs;
+        std::this_thread::sleep_for(milliseconds(1));
+        if (historyAt < 0 && server.Requests().size() >= 2) historyAt = now;
+        const std::u16string& last = window.events.back()[0];
+        if (slowAt < 0 && last == u"Patching.OnSlowAnswer") slowAt = now;
+        if (last == u"Patching.OnServerError") endAt = now;
+    }
+    EXPECT_EQ(slowAt, ServerRequestPoll::kSlowMs);
+    ASSERT_GE(historyAt, 3 * kStepMs) << "the first document came at once: nothing to show";
+    EXPECT_LE(endAt, HttpClient::WholeLimitMs(kIdleLimitMs) + kStepMs) << "the history came at " << historyAt;
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"Patching.OnRequest", u"1.0.1"},
+                                                       {u"Patching.OnSlowAnswer"},
+                                                       {u"Patching.OnServerError", u"9"}}));
+    EXPECT_EQ(timers.ArmedCount(), 0u);
+}

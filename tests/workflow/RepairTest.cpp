@@ -11,9 +11,11 @@
 
 #include "RecordingWindow.h"
 #include "shell/AppParams.h"
+#include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
+#include "game/RunningGame.h"
 #include "workflow/PageCommands.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/repair/RepairFunctor.h"
@@ -95,7 +97,42 @@ TEST_F(RepairTest, TwoFilesArePlacedAndTheFinalListShowsThemRepaired) {
     EXPECT_EQ(window.events.size(), events);
 }
 
+// The worker's result and its question wake the program's loop: the page hears them
+// without a tick (the clock here never moves).
+TEST_F(RepairTest, TheResultAndTheQuestionReachThePageWithoutATick) {
+    auto arrived = [this](const std::u16string& name) {
+        return LoopUntil([&] { return !window.events.empty() && window.events.back()[0] == name; }, 10000);
+    };
+    const RefPtr<RipPatch> placed = Job({{"bin/a.dll", "code"}});
+    RefPtr<RepairState> step = Start(placed.Get());
+    EXPECT_TRUE(arrived(u"Repair.OnSuccess"));
+
+    tree.WriteFile("game/bin/locked.dll/keep", "a folder where the file goes");
+    const RefPtr<RipPatch> locked = Job({{"bin/locked.dll", "fresh"}});
+    step = Start(locked.Get());
+    ASSERT_TRUE(arrived(u"Repair.OnLockedFile"));
+    EXPECT_TRUE(step->OnCommand(PageCommand::RepairLockAbort, WideString()));
+    EXPECT_TRUE(arrived(u"Repair.OnFail"));
+}
+
 // The repair torrent is not signed: a server can hand other bytes of the right size.
+// The files are not moved under a game of this launcher that runs: the page hears that
+// the repair waits, and the moves start once the game has ended.
+TEST_F(RepairTest, TheMovesWaitForTheGameToEnd) {
+    tree.WriteFile("game/data/b.pak", "damaged");
+    const RefPtr<RipPatch> job = Job({{"data/b.pak", std::string(5000, 'b')}});
+    RunningGame game;
+    const RefPtr<RepairState> step = Start(job.Get());
+    timers.Advance(10 * RepairFunctor::kTickMs);
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"Repair.OnWaitForGame"});
+    EXPECT_EQ(tree.ReadFile("game/data/b.pak"), "damaged");
+
+    game.End();
+    ASSERT_TRUE(TickUntil(u"Repair.OnSuccess"));
+    EXPECT_EQ(window.events[1][0], u"Repair.OnApply");
+    EXPECT_EQ(tree.ReadFile("game/data/b.pak"), std::string(5000, 'b'));
+}
+
 TEST_F(RepairTest, ADownloadThatIsNotTheListedFileStaysOutAndThePageSeesItUnrepaired) {
     tree.WriteFile("game/data/b.pak", "the game's own");
     const RefPtr<RipPatch> job = Job({{"bin/a.dll", "code"}, {"data/b.pak", std::string(5000, 'b')}});

@@ -24,6 +24,8 @@
 #include "shell/AppParams.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "support/torrents/LoopbackSwarm.h"
 #include "support/torrents/SessionDriver.h"
@@ -68,6 +70,15 @@ std::string SingleFileTorrent(const std::string& folder) {
     std::string bytes;
     lt::bencode(std::back_inserter(bytes), creator.generate());
     return bytes;
+}
+
+// libtorrent's part files in a folder: where it keeps the bytes of pieces that a chosen
+// file shares with files left out.
+std::vector<std::string> PartFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".parts") names.push_back(entry.path().filename().string());
+    return names;
 }
 
 const std::string& BytesOf(const Payload& payload, const std::string& path) {
@@ -149,7 +160,10 @@ TEST_F(RipDownloadTest, OnlyTheDamagedFilesArriveAndTheRepairPutsThemInPlace) {
     EXPECT_FALSE(download->Run(nullptr));
     EXPECT_TRUE(name.View().ends_with(u"/patches/rip.torrent")) << String(name).Std();
     EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"Repair.OnDownloadStart"});
+    // Work in progress, which a command that replaces the step would end, until it is complete.
+    EXPECT_TRUE(download->Working());
     ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Repair.OnDownloadComplete") >= 2; }));
+    EXPECT_FALSE(download->Working());
     const RefPtr<RipPatch> job = download->GetResult();
     ASSERT_TRUE(job);
     EXPECT_EQ(String(job->Folder()).Std(), game / "Patches/Rip/");
@@ -180,8 +194,11 @@ TEST_F(RipDownloadTest, OnlyTheDamagedFilesArriveAndTheRepairPutsThemInPlace) {
     EXPECT_LE(served, static_cast<std::uint64_t>(selected) + 2u * 3u * kPiece);
     std::cout << "web seed served " << served << " bytes in all for " << selected << " damaged bytes\n";
 
-    // The session ends with the step; the repair then moves the files.
+    // The session ends with the step, and with it the part file of the finished torrent;
+    // the repair then moves the files.
+    ASSERT_FALSE(PartFiles(game / "Patches").empty());  // shared pieces were fetched
     download = nullptr;
+    EXPECT_EQ(PartFiles(game / "Patches"), std::vector<std::string>());
     RefPtr<RepairView> view(new RepairView(&window));
     RefPtr<RepairFunctor> repair = RepairFunctor::Create(view.Get(), params.Get(), job.Get());
     ASSERT_TRUE(repair && repair->Run());
@@ -192,6 +209,28 @@ TEST_F(RipDownloadTest, OnlyTheDamagedFilesArriveAndTheRepairPutsThemInPlace) {
     EXPECT_FALSE(std::filesystem::exists(game / "Patches/Rip"));
     EXPECT_TRUE(FileExistsAt(game / "Patches/Rip.torrent"));
     EXPECT_TRUE(FileExistsAt(game / "Patches/Launcher.torrent"));
+}
+
+// A download that the player leaves (another step takes its place) resumes next time
+// from what is on disk: its partial files and its part file stay.
+TEST_F(RipDownloadTest, AnInterruptedDownloadKeepsItsPartialFilesAndItsPartFile) {
+    const Payload server = ServerGame();
+    const std::string torrent = swarm.Publish("Rip", server);
+    ASSERT_FALSE(torrent.empty());
+    swarm.Http().SetFileRate(64 * 1024);
+    RefPtr<Rip> rip(new Rip());
+    for (const char* path : {"bin/a.dll", "data/x.pak", "new/sub/y.pak"}) {
+        const std::string& bytes = BytesOf(server, path);
+        rip->Append(Wide(path), static_cast<std::uint32_t>(bytes.size()), 5, VersionRecord(bytes).Get());
+    }
+    RefPtr<RipDownloadFunctor> download = Download(rip.Get(), RepairSet(torrent).Get());
+    ASSERT_TRUE(download && download->Run(nullptr));
+    ASSERT_TRUE(TickUntil(timers, [&] { return !PartFiles(game / "Patches").empty(); }));
+    EXPECT_EQ(Count(u"Repair.OnDownloadComplete"), 0u);
+    const std::vector<std::string> parts = PartFiles(game / "Patches");
+    download = nullptr;
+    EXPECT_EQ(PartFiles(game / "Patches"), parts);
+    EXPECT_TRUE(std::filesystem::exists(game / "Patches/Rip"));
 }
 
 // The repair torrent is not signed: a server can seed other bytes of the right size, and
@@ -225,6 +264,27 @@ TEST_F(RipDownloadTest, AFileTheServerForgedArrivesButTheRepairLeavesItOut) {
     EXPECT_TRUE(ReadWholeFile(game / "data/x.pak") == x);
     EXPECT_EQ(ReadWholeFile(game / "bin/a.dll"), "changed by hand");
     EXPECT_FALSE(std::filesystem::exists(game / "Patches/Rip"));
+}
+
+// A repair whose download folder cannot be written (a read-only mount) hears why and
+// where, once, and is not told that the disk is full.
+TEST_F(RipDownloadTest, AReadOnlyFolderIsToldWithItsCauseNeverAsAFullDisk) {
+    const std::string x = PatternBytes(5 * kPiece + 11, 4);
+    const std::string torrent = swarm.Publish("Rip", {{"data/x.pak", x}, {"bin/a.dll", PatternBytes(kPiece, 5)}});
+    ASSERT_FALSE(torrent.empty());
+    RefPtr<Rip> rip(new Rip());
+    rip->Append(WideString(u"data/x.pak"), static_cast<std::uint32_t>(x.size()), 3, VersionRecord(x).Get());
+    ReadOnlyFolder readOnly(game / "Patches/Rip");
+    if (!readOnly.Mounted()) SKIP_UNLESS_REQUIRED("a read-only folder needs root and a mount namespace");
+
+    RefPtr<RipDownloadFunctor> download = Download(rip.Get(), RepairSet(torrent).Get());
+    ASSERT_TRUE(download && download->Run(nullptr));
+    ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Downloader.OnFileError") > 0; })) << window.NamesText();
+    TickUntil(timers, [] { return false; }, 300ms);
+    EXPECT_EQ(window.events.back(), (EventRecord{u"Downloader.OnFileError", Wide(game / "Patches/Rip/data").Std(), u"EROFS"}));
+    EXPECT_EQ(Count(u"Downloader.OnFileError"), 1u);
+    EXPECT_EQ(Count(u"Launcher.OnDiskSpaceError") + Count(u"Repair.OnDownloadComplete"), 0u);
+    EXPECT_FALSE(download->GetResult());
 }
 
 TEST_F(RipDownloadTest, RefusalsTellThePageAndDownloadNothing) {

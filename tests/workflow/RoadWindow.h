@@ -22,11 +22,12 @@
 
 inline constexpr char kRoadStartUrl[] = "vfs://Launcher/res/launcher.htm";
 
-// Serves an empty document at the start address and nothing else.
+// Serves an empty document at the start address (with any query: the window names the
+// player's language there) and nothing else.
 struct BlankStartPage : IUriSchemeHandler {
     UriSchemeResponse Handle(const std::string& uri) override {
         UriSchemeResponse response;
-        response.found = uri == kRoadStartUrl;
+        response.found = uri.substr(0, uri.find('?')) == kRoadStartUrl;
         if (response.found) response.body = std::make_shared<const std::string>("<html></html>");
         return response;
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,9 +60,12 @@ struct RoadPage : EventPage {
                                          u"Patching.OnTorrentError", u"Patching.OnDownloadCompleteTimeout",
                                          u"Launcher.OnDiskSpaceError"};
     std::vector<std::u16string> names;
+    // Called first with every event, as the player's hand between two events.
+    std::function<void(const std::u16string&)> meanwhile;
 
     void OnEvent(HeadlessPageView& view, const std::vector<std::u16string>& event) override {
         names.push_back(event[0]);
+        if (meanwhile) meanwhile(event[0]);
         if (event[0] == u"AppReady") view.PostMessage("666");
         if (auto step = next.find(event[0]); step != next.end()) view.PostMessage(step->second);
         for (const std::u16string& stop : stops)
@@ -156,6 +160,21 @@ protected:
         return record;
     }
 
+    // Each patch of the chain as the publishing tool makes it: the patch, the version's
+    // file and the applier, in a folder of its own; the last one's applier is the one.
+    void PublishPatches() {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"1.0.1", "1.0.2"}, {"1.0.2", "1.0.3"}}) {
+            const std::string top = "Patch_" + from + "-" + to;
+            const std::string torrent =
+                swarm.Publish(top, {{"p_q_" + from + "_" + to + "_.patch", PatternBytes(40000, to[4])},
+                                    {"game.version", ApplierListing(to)},
+                                    {"VaraRurezod.exe", kApplier}},
+                              {.trackers = {swarm.TrackerUrl()}});
+            ASSERT_FALSE(torrent.empty());
+            server.Script("/upd/" + from + "-" + to + ".torrent", Reply::Document(torrent));
+        }
+    }
+
     // A patch folder named like its patch, as a patch archive unpacks.
     std::string PatchFolder(const std::string& from, const std::string& to) {
         const std::string name = "p_q_" + from + "_" + to + "_.patch";
@@ -180,17 +199,7 @@ protected:
 TEST_F(UpdateRoadTest, FromTheInitialCheckOverTheDownloadToTheApplierStartedWithThePlan) {
     InstallGame();
     ServeHistory();
-    // Each patch of the chain as the publishing tool makes it: the patch, the version's
-    // file and the applier, in a folder of its own; the last one's applier is the one.
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"1.0.1", "1.0.2"}, {"1.0.2", "1.0.3"}}) {
-        const std::string top = "Patch_" + from + "-" + to;
-        const std::string torrent = swarm.Publish(top, {{"p_q_" + from + "_" + to + "_.patch", PatternBytes(40000, to[4])},
-                                                        {"game.version", ApplierListing(to)},
-                                                        {"VaraRurezod.exe", kApplier}},
-                                                  {.trackers = {swarm.TrackerUrl()}});
-        ASSERT_FALSE(torrent.empty());
-        server.Script("/upd/" + from + "-" + to + ".torrent", Reply::Document(torrent));
-    }
+    ASSERT_NO_FATAL_FAILURE(PublishPatches());
     page->next[u"Patching.OnAnswer"] = "300";
 
     const WideString followUp = RunWindow();
@@ -214,6 +223,30 @@ TEST_F(UpdateRoadTest, FromTheInitialCheckOverTheDownloadToTheApplierStartedWith
     EXPECT_EQ(ReadWholeFile(game / "bin/VaraRurezod.exe"), kApplier);
     EXPECT_EQ(StartApplier(followUp), fs::canonical(game / "bin").string() + "\n./VaraRurezod.exe\n../Patches/patching.cmd\n");
     EXPECT_EQ(ReadWholeFile(game / "Personal/plan-copy"), ReadWholeFile(game / "Patches/patching.cmd"));
+}
+
+// A folder in the applier's place (or a full disk) stops the hand-over: the page is told
+// and the window stays. Once the player has cleared the way, Install again hands the
+// same plan over; it used to find no plan and wait for ever.
+TEST_F(UpdateRoadTest, InstallAgainAfterAFailedHandOverHandsThePlanOver) {
+    InstallGame();
+    ServeHistory();
+    ASSERT_NO_FATAL_FAILURE(PublishPatches());
+    ASSERT_TRUE(WriteWholeFile(game / "bin/VaraRurezod.exe/in the way", "a folder"));
+    page->next[u"Patching.OnAnswer"] = "300";
+    page->stops.erase(std::find(page->stops.begin(), page->stops.end(), u"Patching.OnApplyFailed"));
+    page->next[u"Patching.OnApplyFailed"] = "3000";
+    page->meanwhile = [&](const std::u16string& event) {
+        if (event == u"Patching.OnApplyFailed") fs::remove_all(game / "bin/VaraRurezod.exe");
+    };
+
+    const WideString followUp = RunWindow();
+    EXPECT_EQ(followUp.Std(), u"../Patches/patching.cmd");
+    EXPECT_EQ(std::count(page->names.begin(), page->names.end(), u"Patching.OnApplyFailed"), 1);
+    EXPECT_EQ(ReadWholeFile(game / "bin/VaraRurezod.exe"), kApplier);
+    const RefPtr<MultiPatch> plan = MultiPatch::Load(WideString(u"../Patches/patching.cmd"));
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->items.Size(), 2u);
 }
 
 TEST_F(UpdateRoadTest, APlanTheServerNoLongerLeadsToGivesWayToAPatchFromAFolder) {

@@ -153,8 +153,9 @@ TEST(VersionUpdateStateTest, TheInitialCheckAndTheApplySteps) {
         {"an initial check that cannot be made", {VersionUpdate}, false, false, true, true, false, -1, 0},
         {"a manual patch the player chose", {VersionUpdate, PatchesRequest, PatchesApplyManually}, true, true, true,
          true, true, -1, 1},
+        // The step in place stays: nothing was handed over.
         {"a manual patch whose apply fails", {VersionUpdate, PatchesRequest, PatchesApplyManually}, true, true, true,
-         false, false, -1, 1},
+         false, false, StateId::PatchesRequest, 1},
         {"a plan with no apply for it still counts as taken", {VersionUpdate, PatchesRequest, PatchesApplyManually},
          true, true, false, true, true, -1, 0},
         {"a cancelled manual patch changes nothing", {VersionUpdate, PatchesRequest, PatchesApplyManually}, true,
@@ -218,11 +219,15 @@ TEST(VersionUpdateStateTest, TheInstallTakesThePlanOfTheDownloadThatIsTheCurrent
         const char* name;
         std::vector<int> commands;
         int applies;
+        int failedApplies = 0;  // the first ones cannot hand the plan over (a full disk)
     } cases[] = {
         {"right after the download", {VersionUpdate, PatchesRequest, PatchesDownload, PatchesApply}, 1},
         {"the download was replaced", {VersionUpdate, PatchesRequest, PatchesDownload, CheckAttributesRun, PatchesApply}, 0},
         {"a second install has no download to take", {VersionUpdate, PatchesRequest, PatchesDownload, PatchesApply, PatchesApply},
          1},
+        // The download and its plan stay until the hand-over has succeeded.
+        {"an install again after a failed hand-over",
+         {VersionUpdate, PatchesRequest, PatchesDownload, PatchesApply, PatchesApply, PatchesApply}, 3, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +249,7 @@ TEST(VersionUpdateStateTest, TheInstallTakesThePlanOfTheDownloadThatIsTheCurrent
             steps.patchesApply = [&](IMainWindow*, CumulativePatch* given) -> RefPtr<IPatchesApplyFunctor> {
                 EXPECT_EQ(given, plan.Get());
                 ++applies;
-                return RefPtr<IPatchesApplyFunctor>(new FakeApply(true));
+                return RefPtr<IPatchesApplyFunctor>(new FakeApply(applies > c.failedApplies));
             };
             FeatureStart container;
             container.state = new VersionUpdateState(w, steps);

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "base/runtime/StrUtil.h"
-#include "platform/posix/RegularFile.h"
+#include "platform/posix/SettingsFile.h"
 
 namespace Config {
 
 RefPtr<FileLineReader> FileLineReader::Create(const ::String& path) {
-    const int fd = Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow);
+    const int fd = Posix::OpenSettingsFile(path.Std());
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, "rb");
     if (!file) {

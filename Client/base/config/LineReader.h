@@ -21,6 +21,8 @@ class FileLineReader : public ILineReader {
 public:
     static constexpr std::size_t kMaxLineBytes = 65535;
 
+    // Null when no regular file opens at path, or when the launcher runs as root and
+    // another user could have written it (platform/posix/SettingsFile.h).
     static RefPtr<FileLineReader> Create(const ::String& path);
     bool ReadLine(bool& conversionFailed, WideString& line) override;
 

@@ -36,7 +36,8 @@ public:
     StorageLoader& operator=(const StorageLoader&) = delete;
     ~StorageLoader();
 
-    // Remembers the path; a file that cannot be opened loads nothing.
+    // Remembers the path; a file that cannot be opened loads nothing, and so does one
+    // that a launcher running as root may not believe (Config::FileLineReader).
     void Load(const String& path);
     void LoadFrom(Config::ILineReader& reader);
     // Replaces the remembered file as a whole (a new file renamed over it); false, and

@@ -78,5 +78,7 @@ CFileStream::~CFileStream() { Close(); }
 
 bool WriteFileReplacing(const String& path, const void* data, std::size_t size) {
     Path::CreateFolders(Path::ParentPath(path));
-    return ReplaceFileWithBytes(path.Std(), data, size, ReplacedFileMode(path.Std(), 0644)) == 0;
+    const int error = ReplaceFileWithBytes(path.Std(), data, size, ReplacedFileMode(path.Std(), 0644));
+    if (error != 0) errno = error;
+    return error == 0;
 }

@@ -49,5 +49,5 @@ private:
 // Replaces the file at path with size bytes (see platform/posix/FileMove.h): the old
 // file stays as it was unless every byte reached the disk, a link at path is replaced,
 // not followed, and a replaced regular file keeps its permission bits. Missing folders
-// are created.
+// are created. False, with errno set to the cause, when it could not be written.
 bool WriteFileReplacing(const String& path, const void* data, std::size_t size);

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/posix/NewFolder.h"
 #include "platform/posix/RegularFile.h"
 
 namespace Path {
@@ -27,30 +28,10 @@ bool DirectoryExists(const String& path) {
     return ::stat(path.CStr(), &info) == 0;
 }
 
-static bool IsFolder(const String& path) {
-    struct stat info {};
-    return ::stat(path.CStr(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool CreateFolders(const String& folder) {
     String generic;
     ToForwardSlashes(generic, folder);
-    String prefix;
-    std::size_t i = 0;
-    if (!generic.IsEmpty() && generic[0] == '/') {
-        prefix.PushBack('/');
-        i = 1;
-    }
-    while (i < generic.Length()) {
-        std::size_t end = i;
-        while (end < generic.Length() && generic[end] != '/') ++end;
-        if (end == i) return true;  // an empty component ends the walk
-        prefix.Append(generic.CStr() + i, generic.CStr() + end);
-        prefix.PushBack('/');
-        if (!IsFolder(prefix) && ::mkdir(prefix.CStr(), 0755) != 0 && errno != EEXIST) return false;
-        i = end + 1;
-    }
-    return true;
+    return generic.IsEmpty() || Posix::MakeFolders(generic.Std(), 0755) == 0;
 }
 
 String CurrentDirectory() {

@@ -1,12 +1,14 @@
 #include "base/runtime/Log.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <boost/filesystem.hpp>
 #include <ext/stdio_filebuf.h>
+#include <sys/stat.h>
+#include <cstdio>
 
 #include "base/runtime/HashMap.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/NewFolder.h"
 
 // A file buffer over a descriptor opened close-on-exec, so that the game and the
 // patch applier never inherit the launcher's logs.
@@ -42,13 +44,21 @@ HashMap<WideString, RefPtr<StreamHelper>>& LogTable() {
     return table;
 }
 
+// The previous run's log becomes NAME.1, so that the log of a run that crashed is still
+// there when the player starts again to report it. Only a regular file moves: a link or
+// anything else at the name is replaced by the new log, as before.
+void KeepPreviousRun(const String& path) {
+    struct stat info {};
+    if (::lstat(path.CStr(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    ::rename(path.CStr(), (path + ".1").CStr());
+}
+
 RefPtr<StreamHelper> OpenLog(const WideString& name) {
     if (LogFolder().IsEmpty()) return RefPtr<StreamHelper>();
-    boost::system::error_code ignored;
-    if (!boost::filesystem::is_directory(LogFolder().CStr(), ignored)) {
-        boost::filesystem::create_directories(LogFolder().CStr(), ignored);
-    }
-    return RefPtr<StreamHelper>(new StreamHelper(LogFolder() + StrUtil::ToNarrow(name)));
+    Posix::MakeFolders(LogFolder().Std(), 0777);
+    const String path = LogFolder() + StrUtil::ToNarrow(name);
+    KeepPreviousRun(path);
+    return RefPtr<StreamHelper>(new StreamHelper(path));
 }
 
 }  // namespace

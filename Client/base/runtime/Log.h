@@ -1,7 +1,8 @@
 #pragma once
-// Log files under "../Personal/Logs/" (relative to the program's folder). A log is
-// truncated the first time a run asks for it and stays open until exit; every
-// GetLog call starts a line with the local time and ": ". Text is UTF-8.
+// Log files under "../Personal/Logs/" (relative to the program's folder). The first time
+// a run asks for a log, the previous run's file becomes NAME.1 (the one before is
+// dropped) and the log starts empty; it stays open until exit. Every GetLog call starts
+// a line with the local time and ": ". Text is UTF-8.
 #include <memory>
 #include <ostream>
 

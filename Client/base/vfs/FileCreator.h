@@ -36,7 +36,7 @@ public:
     bool Move(const FilePath& from, const FilePath& to) override;
     // Writes size bytes as the file, whole or not at all (WriteFileReplacing: a temporary
     // file renamed over it, the old file kept on failure); the file system hears of the
-    // path once the new file is in place. False when it could not be written.
+    // path once the new file is in place. False, with errno, when it could not be written.
     bool WriteWhole(const FilePath& path, const void* data, std::size_t size) override;
     void ResolvePath(String& out, const FilePath& path) override;
 

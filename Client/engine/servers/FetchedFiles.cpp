@@ -1,5 +1,7 @@
 #include "engine/servers/FetchedFiles.h"
 
+#include <cerrno>
+
 #include "base/io/Path.h"
 #include "base/vfs/FileCreator.h"
 #include "engine/gamedata/GameNames.h"
@@ -10,6 +12,11 @@ namespace {
 constexpr double kSpaceFactor = 1.3;
 
 bool IsDotName(const WideString& name) { return name.Equals(u".") || name.Equals(u".."); }
+
+bool Failed(int* error, int cause) {
+    if (error) *error = cause;
+    return false;
+}
 
 }  // namespace
 
@@ -23,20 +30,23 @@ WideString ServerFileName(const WideString& name) {
     return last.IsEmpty() || IsDotName(last) ? WideString() : last;
 }
 
-bool WriteFetchedFile(const WideString& folder, const WideString& relativeName, const ByteVector& bytes) {
+bool WriteFetchedFile(const WideString& folder, const WideString& relativeName, const ByteVector& bytes, int* error) {
     const WideString root = MakeLongPath(folder);
     const WideString target = MakeLongPath(WideString(Path::Join(String(folder), String(relativeName))));
-    if (root.IsEmpty() || target.IsEmpty()) return false;
+    if (root.IsEmpty() || target.IsEmpty()) return Failed(error, EINVAL);
     // Through the file creator, so that the file system looks at the new file again.
     RefPtr<NVFS::CWinFileCreator> creator = NVFS::CWinFileCreator::Create(String(root));
-    return creator->WriteWhole(String(target), bytes.Data(), bytes.Size());
+    if (creator->WriteWhole(String(target), bytes.Data(), bytes.Size())) return true;
+    return Failed(error, errno != 0 ? errno : EIO);
 }
 
 bool SaveWithSpaceCheck(const ByteVector& bytes, const WideString& folder, const WideString& relativeName,
-                        const IDiskSpaceChecker& checker) {
-    if (folder.IsEmpty() || relativeName.IsEmpty() || ServerFileName(relativeName).IsEmpty()) return false;
-    if (!Game::IsSafeRelativePath(String(relativeName))) return false;
+                        const IDiskSpaceChecker& checker, int* error) {
+    if (folder.IsEmpty() || relativeName.IsEmpty() || ServerFileName(relativeName).IsEmpty()) {
+        return Failed(error, EINVAL);
+    }
+    if (!Game::IsSafeRelativePath(String(relativeName))) return Failed(error, EINVAL);
     Path::CreateFolders(String(folder));  // a failure shows in the write below
-    if (!checker.HasFreeSpace(static_cast<double>(bytes.Size()) * kSpaceFactor)) return false;
-    return WriteFetchedFile(folder, relativeName, bytes);
+    if (!checker.HasFreeSpace(static_cast<double>(bytes.Size()) * kSpaceFactor)) return Failed(error, ENOSPC);
+    return WriteFetchedFile(folder, relativeName, bytes, error);
 }

@@ -54,12 +54,21 @@ std::string HttpClient::RequestText(const String& host, const String& path) {
 
 void HttpClient::UseAddresses(const std::vector<std::string>& addresses) { fixedAddresses_ = addresses; }
 
+std::int64_t HttpClient::WholeLimitMs(std::int64_t idleLimitMs) {
+    return std::max(kMinDocumentMs, kDocumentIdleLimits * std::max<std::int64_t>(idleLimitMs, 0));
+}
+
 bool HttpClient::Get(const String& host, std::uint16_t port, const String& path, std::int64_t idleLimitMs) {
+    return Get(host, port, path, idleLimitMs, WholeLimitMs(idleLimitMs));
+}
+
+bool HttpClient::Get(const String& host, std::uint16_t port, const String& path, std::int64_t idleLimitMs,
+                     std::int64_t totalLimitMs) {
     Abandon();
     if (HasControlCharacter(host) || HasControlCharacter(path)) return false;
     idleLimitMs_ = idleLimitMs;
     idleMs_ = 0;
-    totalLimitMs_ = std::max(kMinDocumentMs, kDocumentIdleLimits * std::max<std::int64_t>(idleLimitMs, 0));
+    totalLimitMs_ = std::max<std::int64_t>(totalLimitMs, 0);
     totalMs_ = 0;
     failedInPoll_ = false;
     auto exchange = std::make_shared<Exchange>(io_->context);
@@ -150,6 +159,17 @@ void HttpClient::Received(const std::shared_ptr<Exchange>& exchange, std::size_t
         return;
     }
     }
+}
+
+void HttpClient::Refuse(int code) {
+    Abandon();
+    auto exchange = std::make_shared<Exchange>(io_->context);
+    current_ = exchange;
+    idleMs_ = 0;
+    totalMs_ = 0;
+    asio::post(io_->context, [this, exchange, code] {
+        if (IsCurrent(exchange)) Fail(code);
+    });
 }
 
 void HttpClient::Abandon() {

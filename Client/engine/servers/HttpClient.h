@@ -21,8 +21,9 @@
 
 class HttpClient final : public RefCounter {
 public:
-    // Network failure codes of Failed.
-    enum : int { kReadWrite = 3, kResolve = 6, kConnect = 8, kIdleTimeout = 9, kIoService = 11 };
+    // Failure codes of Failed: the network's, and kNoAddress for a GET refused for want
+    // of an address (the installation's server address could not be read).
+    enum : int { kReadWrite = 3, kResolve = 6, kConnect = 8, kIdleTimeout = 9, kIoService = 11, kNoAddress = 12 };
     // The code of StatusError.
     static constexpr int kBadStatus = -1;
 
@@ -37,13 +38,23 @@ public:
     static constexpr std::int64_t kMinDocumentMs = 60000;
     // How many idle limits a whole document is given.
     static constexpr std::int64_t kDocumentIdleLimits = 6;
+    // max(kMinDocumentMs, kDocumentIdleLimits x idleLimitMs): what a whole document, or
+    // a whole conversation of several (DocumentFetcher), is given.
+    static std::int64_t WholeLimitMs(std::int64_t idleLimitMs);
 
     // Starts GET path on host:port; idleLimitMs bounds the time polled without progress,
-    // and the whole exchange must end within max(kMinDocumentMs, kDocumentIdleLimits x
-    // idleLimitMs) of polled time, so that a server sending a byte now and then cannot
-    // hold the client for ever. Both fail with kIdleTimeout. False, with nothing sent, when the host or the path holds a control character:
-    // they would end up in the request's lines.
+    // and the whole exchange must end within WholeLimitMs(idleLimitMs) of polled time
+    // (or totalLimitMs, when given), so that a server sending a byte now and then cannot
+    // hold the client for ever. Both fail with kIdleTimeout. False, with nothing sent,
+    // when the host or the path holds a control character: they would end up in the
+    // request's lines.
     bool Get(const String& host, std::uint16_t port, const String& path, std::int64_t idleLimitMs);
+    bool Get(const String& host, std::uint16_t port, const String& path, std::int64_t idleLimitMs,
+             std::int64_t totalLimitMs);
+
+    // A GET that cannot be made (no address to ask): it ends as any other, with
+    // Failed(code) in the next Poll.
+    void Refuse(int code);
 
     // Runs what is ready and applies the time limits, counting elapsedMs as the time
     // since the last call; false when this call fired Failed.

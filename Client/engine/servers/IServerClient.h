@@ -10,7 +10,7 @@
 
 class IServerClient : public RefCounter {
 public:
-    // An HttpClient failure code: 3, 6, 8, 9 or 11.
+    // An HttpClient failure code: 3, 6, 8, 9, 11 or 12 (no address).
     Event<int> NetworkError;
     // A ServerFault code.
     Event<int> ServerError;

@@ -1,5 +1,7 @@
 #include "engine/servers/PatchInfo.h"
 
+#include <cerrno>
+
 #include "engine/servers/FetchedFiles.h"
 
 bool PatchInfo::SaveToFolder(const WideString& folder) const {
@@ -12,10 +14,15 @@ bool PatchInfos::Save(const WideString& folder) const {
     return Save(folder, *DiskSpaceChecker::Create(folder));
 }
 
-bool PatchInfos::Save(const WideString& folder, const IDiskSpaceChecker& checker) const {
-    if (items.Empty() || folder.IsEmpty()) return false;
+bool PatchInfos::Save(const WideString& folder, const IDiskSpaceChecker& checker, int* error) const {
+    if (items.Empty() || folder.IsEmpty()) {
+        if (error) *error = EINVAL;
+        return false;
+    }
     for (const RefPtr<PatchInfo>& patch : items) {
-        if (!SaveWithSpaceCheck(patch->torrentBytes, folder, ServerFileName(patch->torrentFile), checker)) return false;
+        if (!SaveWithSpaceCheck(patch->torrentBytes, folder, ServerFileName(patch->torrentFile), checker, error)) {
+            return false;
+        }
     }
     return true;
 }

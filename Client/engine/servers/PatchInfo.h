@@ -30,9 +30,10 @@ public:
     PatchInfos() = default;
 
     // Writes every torrent into folder (made when missing), each after a check for
-    // room; stops at the first that cannot be written. False for an empty list.
+    // room; stops at the first that cannot be written. False for an empty list. error,
+    // when given, receives the cause of a failure (see SaveWithSpaceCheck).
     bool Save(const WideString& folder) const;
-    bool Save(const WideString& folder, const IDiskSpaceChecker& checker) const;
+    bool Save(const WideString& folder, const IDiskSpaceChecker& checker, int* error = nullptr) const;
 
 private:
     ~PatchInfos() override = default;

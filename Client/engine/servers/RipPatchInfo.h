@@ -17,15 +17,17 @@ public:
 
     RipPatchInfo() = default;
 
-    // The repair torrent, under the last component of its name.
-    bool SaveRipTorrent(const WideString& folder) const;
-    bool SaveLauncherTorrent(const WideString& folder) const;
+    // The repair torrent, under the last component of its name. error, when given,
+    // receives the cause of a failure (see SaveWithSpaceCheck).
+    bool SaveRipTorrent(const WideString& folder, int* error = nullptr) const;
+    bool SaveLauncherTorrent(const WideString& folder, int* error = nullptr) const;
     // The version file under a name of the caller's, which may name subfolders
     // ("Profiles/game.version").
     bool SaveVersionFile(const WideString& folder, const WideString& name) const;
 
     // Writes bytes as folder/name after a check for room on the folder's file system.
-    static bool SaveToFolder(const ByteVector& bytes, const WideString& folder, const WideString& name);
+    static bool SaveToFolder(const ByteVector& bytes, const WideString& folder, const WideString& name,
+                             int* error = nullptr);
 
 private:
     ~RipPatchInfo() override = default;

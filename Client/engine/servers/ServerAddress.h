@@ -5,6 +5,8 @@
 #include "base/runtime/String.h"
 
 struct ServerAddress {
+    // Empty when the installation's address could not be read (a Launcher.cfg that is
+    // not one): a request then fails with HttpClient::kNoAddress.
     String host;
     String basePath;
     std::uint16_t port = 0;

@@ -14,6 +14,7 @@
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
+#include "engine/torrent/TorrentFileError.h"
 #include "engine/torrent/TorrentProgress.h"
 
 class ITorrent : public RefCounter {
@@ -26,7 +27,8 @@ public:
     Event<> Finished;  // the wanted files are complete on disk
     Event<> Deleted;
     Event<> DeleteFailed;
-    Event<> FileError;
+    // A file could not be read or written; the torrent stops downloading.
+    Event<const TorrentFileError&> FileError;
 
     // The selected payload files' paths (UTF-8, '/'-separated, top folder included), in
     // file order.

@@ -47,6 +47,13 @@ WideString PeerIdText(const lt::peer_id& id) {
     return text;
 }
 
+WideString PeerClientText(const std::string& client) {
+    constexpr std::size_t kMaxLength = 64;
+    WideString text = StrUtil::ToWide(String(client.c_str()));
+    if (text.Length() > kMaxLength) text = text.Substr(0, kMaxLength);
+    return LogSafeText(text);
+}
+
 WideString EndpointText(const lt::address& address, std::uint16_t port) {
     std::string text;
     try {

@@ -34,6 +34,7 @@ TorrentPeerInfo PeerInfo(const lt::peer_info& peer) {
     TorrentPeerInfo info;
     info.endpoint = EndpointText(peer.ip.address(), peer.ip.port());
     info.id = PeerIdText(peer.pid);
+    info.client = PeerClientText(peer.client);
     info.upSpeed = peer.total_upload > 0 ? peer.up_speed : 0;
     info.downSpeed = peer.down_speed;
     info.totalDownload = static_cast<std::uint32_t>(peer.total_download);

@@ -22,4 +22,7 @@ struct TorrentPeerInfo {
     int downSpeed = 0;              // bytes per second
     std::uint32_t totalDownload = 0;  // low 32 bits
     std::uint32_t totalUpload = 0;    // low 32 bits
+    // The peer's software as libtorrent names it (from its id, or a web seed's server
+    // answer), safe for a log line; empty until known.
+    WideString client{};
 };

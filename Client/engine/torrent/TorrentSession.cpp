@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <libtorrent/alert_types.hpp>
+#include <libtorrent/operations.hpp>
 #include <libtorrent/settings_pack.hpp>
 
 #include "base/io/Path.h"
@@ -63,6 +64,28 @@ bool IsTorrentEvent(int type) {
     }
 }
 
+// libtorrent's file errors are the system's errno values, or its own codes (a file too
+// short, a mismatching size), which no errno names.
+TorrentFileError FileErrorOf(const lt::file_error_alert& alert) {
+    TorrentFileError error;
+    const lt::error_code& code = alert.error;
+    if (code.category() == boost::system::generic_category() || code.category() == boost::system::system_category()) {
+        error.code = code.value();
+    }
+    error.file = String(alert.filename());
+    error.operation = String(lt::operation_name(alert.op));
+    error.message = String(code.message().c_str());
+    return error;
+}
+
+lt::remove_flags_t RemovalFlags(const lt::torrent_handle& handle) {
+    try {
+        return handle.status({}).is_finished ? lt::session::delete_partfile : lt::remove_flags_t{};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 RefPtr<TorrentSession> TorrentSession::Create(const TorrentSessionConfig& config, const WideString& folder,
@@ -86,7 +109,11 @@ TorrentSession::TorrentSession(const WideString& folder, const TorrentSessionCon
 TorrentSession::~TorrentSession() {
     try {
         engine_->set_alert_notify({});
-        for (const auto& entry : torrents_) engine_->remove_torrent(entry.first, {});  // the files stay
+        // The files stay. A torrent that has every piece it wants also drops its part file
+        // (the bytes of shared pieces that belong to files left out, kept in the session's
+        // folder beside the torrent's own): nothing will resume from it. One that has not
+        // keeps it for the download that takes up where this one stopped.
+        for (const auto& entry : torrents_) engine_->remove_torrent(entry.first, RemovalFlags(entry.first));
         engine_->pause();
         lt::settings_pack stop;
         stop.set_bool(lt::settings_pack::enable_lsd, false);
@@ -187,7 +214,7 @@ void TorrentSession::Dispatch(const lt::alert& alert) {
             torrent->DeleteFailed.Fire();
             break;
         case lt::file_error_alert::alert_type:
-            torrent->FileError.Fire();
+            torrent->FileError.Fire(FileErrorOf(*lt::alert_cast<lt::file_error_alert>(&alert)));
             break;
         case lt::save_resume_data_alert::alert_type:
             torrent->SaveResumeData(lt::alert_cast<lt::save_resume_data_alert>(&alert)->params);

@@ -40,9 +40,13 @@ bool TorrentState::OnFinished() {
     WriteLine(String("Torrent ") + ShownName(*torrent_) + String(" finished"));
     WriteLine(String("Statistics:"));
     for (const PeerStats& peer : Statistics()) {
-        WriteLine(StrUtil::Format("ip: %s, id:%s, dl: %u, up: %u", StrUtil::ToNarrow(peer.endpoint).CStr(),
-                                  StrUtil::ToNarrow(peer.id).CStr(), static_cast<unsigned>(peer.totalDownload),
-                                  static_cast<unsigned>(peer.totalUpload)));
+        // The id is 20 bytes of the peer's choosing; libtorrent's name for its client says
+        // who it is, where it knows one.
+        const String client =
+            peer.client.IsEmpty() ? String() : String(", client: ") + StrUtil::ToNarrow(peer.client);
+        WriteLine(StrUtil::Format("ip: %s, id:%s%s, dl: %u, up: %u", StrUtil::ToNarrow(peer.endpoint).CStr(),
+                                  StrUtil::ToNarrow(peer.id).CStr(), client.CStr(),
+                                  static_cast<unsigned>(peer.totalDownload), static_cast<unsigned>(peer.totalUpload)));
     }
     owner_->Finished.Fire();
     return true;
@@ -56,6 +60,8 @@ void TorrentState::UpdatePeers() {
         if (!inserted) {
             entry->second.totalDownload = peer.totalDownload;
             entry->second.totalUpload = peer.totalUpload;
+            // Known only once the handshake (or a web seed's answer) has come.
+            if (!peer.client.IsEmpty()) entry->second.client = peer.client;
         }
     }
 }
@@ -67,6 +73,7 @@ Vector<PeerStats> TorrentState::Statistics() const {
         stats.key = WideString(key);
         stats.endpoint = peer.endpoint;
         stats.id = peer.id;
+        stats.client = peer.client;
         stats.upSpeed = peer.upSpeed;
         stats.downSpeed = peer.downSpeed;
         stats.totalDownload = peer.totalDownload;

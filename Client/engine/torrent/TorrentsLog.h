@@ -18,6 +18,7 @@ struct PeerStats {
     WideString key;
     WideString endpoint;
     WideString id;
+    WideString client;  // the last one known
     int upSpeed = 0;
     int downSpeed = 0;
     std::uint32_t totalDownload = 0;

@@ -56,8 +56,11 @@ private:
     std::vector<std::unique_ptr<IDisplayModeSource>> sources_;
 };
 
-// DRM, then XRandR, then the monitor's size.
+// DRM, then XRandR, then the monitor's size; or, once these are set, the modes given.
 std::unique_ptr<IDisplayModeSource> CreateSystemDisplayModeSource();
+// A process that must not open a display (the elevated launcher) lists the modes that
+// the player's launcher found on the player's display, and asks no source itself.
+void UseDisplayModesFoundElsewhere(std::vector<ScreenSize> modes);
 
 // "1920x1080" and the like at the start of a line ("1920x1080i" and refresh
 // suffixes are read as their size); false for anything else.

@@ -57,6 +57,19 @@ void GtkDialogWindow::SetClientSize(int width, int height) {
     gtk_widget_set_size_request(page_.Widget(), width, height);
 }
 
+void GtkDialogWindow::SetBackgroundColor(unsigned rgb) {
+    page_.SetBackgroundColor(rgb);
+    // The window draws its theme's background before the view has drawn anything.
+    char css[64];
+    g_snprintf(css, sizeof css, "window { background-color: #%06x; }", rgb & 0xFFFFFFu);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_data(provider, css, -1, nullptr)) {
+        gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(provider),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    g_object_unref(provider);
+}
+
 void GtkDialogWindow::SetBorderless(bool borderless) { gtk_window_set_decorated(GTK_WINDOW(window_), !borderless); }
 
 bool GtkDialogWindow::IsBorderless() const { return !gtk_window_get_decorated(GTK_WINDOW(window_)); }

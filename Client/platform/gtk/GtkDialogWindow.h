@@ -24,6 +24,7 @@ public:
     void SetBorderless(bool borderless) override;
     bool IsBorderless() const override;
     void SetDragStrip(const DragStrip& strip) override { page_.SetDragStrip(strip); }
+    void SetBackgroundColor(unsigned rgb) override;
 
     bool GetPosition(int& x, int& y) const override;
     void Move(int x, int y) override;

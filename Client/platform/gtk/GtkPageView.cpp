@@ -84,6 +84,11 @@ void GtkPageView::Navigate(const std::string& uri) {
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(widget_), uri.c_str());
 }
 
+void GtkPageView::SetBackgroundColor(unsigned rgb) {
+    const GdkRGBA color{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1.0};
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(widget_), &color);
+}
+
 void GtkPageView::CallFunction(const std::string& function, const std::string& jsonArguments,
                                ScriptCallDone done) {
     if (!g_utf8_validate(function.data(), static_cast<gssize>(function.size()), nullptr) ||

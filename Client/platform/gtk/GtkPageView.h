@@ -22,6 +22,8 @@ public:
 
     GtkWidget* Widget() const { return widget_; }
     void SetDragStrip(const DragStrip& strip) { strip_ = strip; }
+    // What the view shows where the page has not painted yet (0xRRGGBB).
+    void SetBackgroundColor(unsigned rgb);
 
 private:
     static void OnLoadChanged(GtkWidget*, int event, gpointer self);

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 PacketSocket& PacketSocket::operator=(PacketSocket&& other) noexcept {
@@ -32,6 +33,23 @@ PacketSocket PacketSocket::Connect(const std::string& path) {
         return PacketSocket();
     }
     return PacketSocket(fd);
+}
+
+PacketSocket PacketSocket::ConnectAs(const std::string& path, uid_t uid, gid_t gid) {
+    // The file-system ids are the calling thread's own (the raw calls change no other
+    // thread), and leaving uid 0 drops the thread's rights to read and write anything.
+    const long oldGid = syscall(SYS_setfsgid, gid);
+    const long oldUid = syscall(SYS_setfsuid, uid);
+    const bool asUser = syscall(SYS_setfsuid, -1) == uid && syscall(SYS_setfsgid, -1) == gid;
+    PacketSocket socket = asUser ? Connect(path) : PacketSocket();
+    syscall(SYS_setfsuid, oldUid);
+    syscall(SYS_setfsgid, oldGid);
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (socket.IsOpen() &&
+        (getsockopt(socket.Fd(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != uid))
+        socket.Close();
+    return socket;
 }
 
 void PacketSocket::Close() {

@@ -4,6 +4,7 @@
 // non-blocking and close-on-exec; a wake event lets another thread interrupt a wait.
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
 enum class PacketIo {
     Done,        // one datagram sent or received
@@ -27,6 +28,11 @@ public:
     // listener's queue is full, the socket there is of another type, or the path does
     // not fit a socket address.
     static PacketSocket Connect(const std::string& path);
+    // The same for root reaching another user's listener in that user's folder: the path
+    // is resolved, and the socket reached, with that user's rights alone (as if that
+    // user connected), and the listener must be a process of that user. So root never
+    // reaches, through a name the user controls, a socket the user could not.
+    static PacketSocket ConnectAs(const std::string& path, uid_t uid, gid_t gid);
 
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }

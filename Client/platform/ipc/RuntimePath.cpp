@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/NewFolder.h"
 #include "platform/settings/UserFolders.h"
 
 namespace {
@@ -23,9 +24,9 @@ std::string RuntimeDirVariable() {
 
 std::string MadeFallbackFolder() {
     // A fresh home may have no cache folder yet; the base directory rules give it mode 0700.
-    if (geteuid() != 0) mkdir(UserCacheFolder().c_str(), 0700);
+    if (geteuid() != 0) Posix::MakeFolder(UserCacheFolder(), 0700);
     const std::string folder = FallbackRuntimeFolder();
-    mkdir(folder.c_str(), 0700);  // one that exists already is checked like any other
+    Posix::MakeFolder(folder, 0700);  // one that exists already is checked like any other
     return folder;
 }
 

@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value) {
+StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value, uid_t writer) {
     const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) return errno == ENOENT ? StatusWordRead::Missing : StatusWordRead::Failed;
     // The name is one for the whole machine: any user may have made the object first.
     struct stat info {};
-    if (fstat(fd, &info) != 0 || info.st_uid != geteuid()) {
+    if (fstat(fd, &info) != 0 || info.st_uid != writer) {
         close(fd);
         return StatusWordRead::Foreign;
     }
@@ -29,4 +29,14 @@ StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value
     return StatusWordRead::Read;
 }
 
-bool RemoveSharedStatusWord(const std::string& name) { return shm_unlink(name.c_str()) == 0 || errno == ENOENT; }
+bool RemoveSharedStatusWord(const std::string& name, uid_t writer) {
+    const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return errno == ENOENT;
+    struct stat info {};
+    const bool ours = fstat(fd, &info) == 0 && info.st_uid == writer;
+    close(fd);
+    // The objects' folder is sticky: once the object at the name is ours, no other user
+    // can put another there before it goes.
+    if (!ours) return false;
+    return shm_unlink(name.c_str()) == 0 || errno == ENOENT;
+}

@@ -5,6 +5,8 @@
 // object of our own user is believed.
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
+#include <unistd.h>
 
 enum class StatusWordRead {
     Missing,     // no object of that name yet
@@ -14,9 +16,17 @@ enum class StatusWordRead {
     Foreign,     // the object belongs to another user: its word is not read
 };
 
-// name starts with '/', as shm_open wants it.
-StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value);
+// name starts with '/', as shm_open wants it. writer: the user the writing program runs
+// as (the game runs as the player, also under an elevated launcher).
+StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value, uid_t writer);
+inline StatusWordRead ReadSharedStatusWord(const std::string& name, std::int32_t& value) {
+    return ReadSharedStatusWord(name, value, geteuid());
+}
 
-// Removes the object; true when none is left of that name. Objects outlive the
-// programs that made them, so a reader removes a stale one before it waits for news.
-bool RemoveSharedStatusWord(const std::string& name);
+// Removes the object when it is the writer's own; true when none is left of that name.
+// Objects outlive the programs that made them, so a reader removes a stale one before
+// it waits for news; another user's object is theirs (a game of theirs may be starting)
+// and stays, even for root. writer: as for the read (the player's game under an
+// elevated launcher).
+bool RemoveSharedStatusWord(const std::string& name, uid_t writer);
+inline bool RemoveSharedStatusWord(const std::string& name) { return RemoveSharedStatusWord(name, geteuid()); }

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/posix/FileMapping.h"
+#include "platform/posix/FolderListing.h"
 #include "platform/posix/RegularFile.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -163,6 +165,33 @@ int MoveFileReplacing(const std::string& source, const std::string& target) {
     if (const int error = CopyFileReplacing(source, target)) return error;
     ::unlink(source.c_str());
     return 0;
+}
+
+bool IsReplacementTemporaryName(std::string_view name) {
+    constexpr std::size_t kFilled = 6;  // mkostemp's "XXXXXX"
+    // ".", at least one character of the target's name, ".", then the filled part.
+    if (name.size() < 3 + kFilled || name.front() != '.' || name[name.size() - kFilled - 1] != '.') return false;
+    for (const char c : name.substr(name.size() - kFilled)) {
+        const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alphanumeric) return false;
+    }
+    return true;
+}
+
+int RemoveLeftReplacements(const std::string& folder) {
+    Posix::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::vector<Posix::ListedEntry> entries;
+    if (!dir.Valid() || !Posix::ListFolder(dir.Get(), entries)) return 0;
+    int removed = 0;
+    for (const Posix::ListedEntry& entry : entries) {
+        if (entry.kind != Posix::ListedEntry::Kind::File || !IsReplacementTemporaryName(entry.name)) continue;
+        struct stat info {};
+        if (::fstatat(dir.Get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (::unlinkat(dir.Get(), entry.name.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT; }

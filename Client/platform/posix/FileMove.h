@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // One new file on its way to target. The temporary file exists from construction; it
 // replaces target on Commit, or is removed when the object goes without one.
@@ -97,6 +98,15 @@ int CopyFileReplacing(const std::string& source, const std::string& target, Copy
 // temporary file in target's folder, then source is removed. A link as source is
 // refused (ELOOP).
 int MoveFileReplacing(const std::string& source, const std::string& target);
+
+// Whether name is one that a replacement gives its temporary file: ".", the target's
+// name, "." and the six letters or digits that mkostemp fills in.
+bool IsReplacementTemporaryName(std::string_view name);
+// Removes from folder what replacements cut short (a crash, a kill, a power cut) left
+// there: the regular files of this user named as IsReplacementTemporaryName says, each
+// unlinked through a descriptor of the folder, which is opened without following a link.
+// Links, folders and everything else stay. The number of files removed.
+int RemoveLeftReplacements(const std::string& folder);
 
 // The file system is full, or the user's quota is.
 bool IsNoSpaceError(int error);

@@ -1,13 +1,13 @@
 #include "platform/posix/ParentFolder.h"
 
+#include "platform/posix/NewFolder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <filesystem>
-#include <system_error>
 
 namespace Posix {
 
@@ -50,7 +50,10 @@ int OpenChild(int parent, const std::string& name, ParentFolder::Missing missing
     const int fd = open();
     if (fd >= 0 || errno != ENOENT || missing == ParentFolder::Missing::Fail) return fd;
     // Another writer may make it first: then it is opened as found, under the same rule.
-    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+    if (const int error = MakeFolderAt(parent, name, 0777); error != 0 && error != EEXIST) {
+        errno = error;
+        return -1;
+    }
     return open();
 }
 
@@ -67,8 +70,7 @@ ParentFolder::ParentFolder(const std::string& root, std::string_view relative, M
     fd_.Reset(::open(rootPath, kFolderFlags));
     if (!fd_.Valid() && errno == ENOENT && missing == Missing::Create) {
         // The root is the caller's own, links in its path included.
-        std::error_code error;
-        std::filesystem::create_directories(rootPath, error);
+        MakeFolders(rootPath, 0777);
         fd_.Reset(::open(rootPath, kFolderFlags));
     }
     if (!fd_.Valid()) {

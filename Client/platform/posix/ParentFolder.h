@@ -28,7 +28,8 @@ public:
     enum class Links { Refuse, FollowTrusted };
 
     // relative: names joined by '/' (repeated '/' count as one); the last is the entry's.
-    // Created folders get 0777 less the umask; a followed link's missing target is not made.
+    // Folders are made as NewFolder.h says (0777 less the umask for a player); a followed
+    // link's missing target is not made.
     ParentFolder(const std::string& root, std::string_view relative, Missing missing, Links links = Links::Refuse);
     ParentFolder(const ParentFolder&) = delete;
     ParentFolder& operator=(const ParentFolder&) = delete;

@@ -50,9 +50,17 @@ int OpenRegularFile(const char* path, Links links, struct stat* info) {
 
 ReadOutcome ReadRegularFile(const char* path, Links links, std::size_t cap, std::string& bytes) {
     bytes.clear();
-    struct stat info {};
-    const int fd = OpenRegularFile(path, links, &info);
+    const int fd = OpenRegularFile(path, links);
     if (fd < 0) return ReadOutcome::Failed;
+    const ReadOutcome outcome = ReadOpenFile(fd, cap, bytes);
+    ::close(fd);
+    return outcome;
+}
+
+ReadOutcome ReadOpenFile(int fd, std::size_t cap, std::string& bytes) {
+    bytes.clear();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return ReadOutcome::Failed;
     // The size is a hint only: the file may grow or shrink while it is read.
     const std::size_t hint = static_cast<std::size_t>(info.st_size);
     bool failed = false;
@@ -69,7 +77,6 @@ ReadOutcome ReadRegularFile(const char* path, Links links, std::size_t cap, std:
     }
     char probe;
     const bool cut = !failed && !ended && ReadUpTo(fd, &probe, 1) == 1;
-    ::close(fd);
     if (failed) {
         bytes.clear();
         return ReadOutcome::Failed;

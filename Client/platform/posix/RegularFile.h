@@ -30,6 +30,8 @@ enum class ReadOutcome {
 };
 // Reads the regular file at path into bytes, at most cap bytes of it.
 ReadOutcome ReadRegularFile(const char* path, Links links, std::size_t cap, std::string& bytes);
+// The same from a file already open for reading, from where its offset stands; fd stays open.
+ReadOutcome ReadOpenFile(int fd, std::size_t cap, std::string& bytes);
 
 // The regular file at path opened for writing with flags (O_WRONLY or O_RDWR, with
 // O_APPEND or O_CREAT as wanted; mode for a created file). A link there is never

@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/posix/Acl.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -18,13 +19,15 @@ namespace Posix {
 namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// The folders of a tree are opened for reading: their ACLs are read through the descriptor.
+constexpr int kTreeFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // As many links as the kernel follows in one lookup.
 constexpr int kMaxLinks = 40;
 // Deeper than any tree the launcher makes: a deeper one is refused, not walked.
 constexpr int kMaxDepth = 128;
 
 struct Folder {
-    UniqueFd fd;  // O_PATH
+    UniqueFd fd;  // O_PATH, or read-only in a tree
     std::string path;
 };
 
@@ -32,6 +35,7 @@ struct Folder {
 struct Target {
     Folder folder;
     std::string filePath;
+    UniqueFd fileFd;  // O_PATH
     struct stat file {};
 };
 
@@ -56,11 +60,38 @@ std::optional<TreeFault> Judge(const struct stat& info, const std::string& path,
     return TreeFault{path, info.st_uid, info.st_mode, 0};
 }
 
+// Judges what fd holds, and when root's own file or folder fails because its group may
+// write, names the ACL entry that lets someone write, if that is how.
+std::optional<TreeFault> JudgeOpen(int fd, const struct stat& info, const std::string& path, bool aboveTree) {
+    std::optional<TreeFault> fault = Judge(info, path, aboveTree);
+    if (fault && info.st_uid == 0 && (info.st_mode & S_IWGRP) != 0) FindAclWriter(fd, AclType::Access, fault->acl);
+    return fault;
+}
+
+// A folder of a tree also fails when its default ACL would let another user write what
+// is made in it.
+std::optional<TreeFault> JudgeTreeFolder(int fd, const struct stat& info, const std::string& path) {
+    if (std::optional<TreeFault> fault = JudgeOpen(fd, info, path, false)) return fault;
+    std::string entry;
+    if (!FindAclWriter(fd, AclType::Default, entry)) return Unchecked(path, errno);
+    if (!entry.empty()) return TreeFault{path, info.st_uid, info.st_mode, 0, entry};
+    return std::nullopt;
+}
+
+// A file judged as a program: through a descriptor of its own, so that the ACL read is
+// that very file's.
+std::optional<TreeFault> JudgeProgram(int folder, const std::string& name, const std::string& path) {
+    const UniqueFd file(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!file.Valid() || ::fstat(file.Get(), &info) != 0) return Unchecked(path, errno);
+    return JudgeOpen(file.Get(), info, path, false);
+}
+
 std::optional<TreeFault> OpenRoot(Folder& folder) {
     folder = Folder{UniqueFd(::open("/", kFolderFlags)), "/"};
     struct stat info {};
     if (!folder.fd.Valid() || ::fstat(folder.fd.Get(), &info) != 0) return Unchecked("/", errno);
-    return Judge(info, "/", true);
+    return JudgeOpen(folder.fd.Get(), info, "/", true);
 }
 
 // The components of text still to look up go on top of pending, the first one last.
@@ -161,13 +192,15 @@ std::optional<TreeFault> Checker::Follow(Folder current, const std::string& text
             // component, else nothing (a file in a folder's place).
             if (pending.empty()) {
                 target.filePath = path;
-                target.file = info;
+                target.fileFd.Reset(::openat(current.fd.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+                if (!target.fileFd.Valid() || ::fstat(target.fileFd.Get(), &target.file) != 0)
+                    return Unchecked(path, errno);
             }
             return std::nullopt;
         }
         Folder next{UniqueFd(::openat(current.fd.Get(), name.c_str(), kFolderFlags)), path};
         if (!next.fd.Valid() || ::fstat(next.fd.Get(), &info) != 0) return Unchecked(path, errno);
-        if (std::optional<TreeFault> fault = Judge(info, path, true)) return fault;
+        if (std::optional<TreeFault> fault = JudgeOpen(next.fd.Get(), info, path, true)) return fault;
         current = std::move(next);
     }
     target.folder = std::move(current);
@@ -178,7 +211,7 @@ std::optional<TreeFault> Checker::Walk(const Folder& folder, bool programs, int 
     struct stat info {};
     if (::fstat(folder.fd.Get(), &info) != 0) return Unchecked(folder.path, errno);
     if (!walked_.insert({info.st_dev, info.st_ino}).second) return std::nullopt;
-    if (std::optional<TreeFault> fault = Judge(info, folder.path, false)) return fault;
+    if (std::optional<TreeFault> fault = JudgeTreeFolder(folder.fd.Get(), info, folder.path)) return fault;
     if (depth > kMaxDepth) return Unchecked(folder.path, ELOOP);
     std::vector<ListedEntry> entries;
     if (!ListFolder(folder.fd.Get(), entries)) return Unchecked(folder.path, errno);
@@ -186,7 +219,7 @@ std::optional<TreeFault> Checker::Walk(const Folder& folder, bool programs, int 
         std::optional<TreeFault> fault;
         switch (entry.kind) {
         case ListedEntry::Kind::Folder: {
-            const Folder child{UniqueFd(::openat(folder.fd.Get(), entry.name.c_str(), kFolderFlags)),
+            const Folder child{UniqueFd(::openat(folder.fd.Get(), entry.name.c_str(), kTreeFolderFlags)),
                                Child(folder.path, entry.name)};
             fault = child.fd.Valid() ? Walk(child, programs, depth + 1) : Unchecked(child.path, errno);
             break;
@@ -195,11 +228,7 @@ std::optional<TreeFault> Checker::Walk(const Folder& folder, bool programs, int 
             fault = WalkLink(folder, entry.name, programs, depth);
             break;
         case ListedEntry::Kind::File:
-            if (!programs) break;
-            if (::fstatat(folder.fd.Get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                fault = Unchecked(Child(folder.path, entry.name), errno);
-            else
-                fault = Judge(info, Child(folder.path, entry.name), false);
+            if (programs) fault = JudgeProgram(folder.fd.Get(), entry.name, Child(folder.path, entry.name));
             break;
         case ListedEntry::Kind::Other:
             break;
@@ -216,11 +245,23 @@ std::optional<TreeFault> Checker::WalkLink(const Folder& folder, const std::stri
     Target target;
     if (std::optional<TreeFault> fault = Follow(std::move(start), name, target)) return fault;
     if (target.folder.fd.Valid()) return Walk(target.folder, programs, depth + 1);
-    if (programs && !target.filePath.empty()) return Judge(target.file, target.filePath, false);
+    if (programs && target.fileFd.Valid()) return JudgeOpen(target.fileFd.Get(), target.file, target.filePath, false);
     return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<TreeFault> JudgeSettingsFile(int fd, const std::string& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return Unchecked(path, errno);
+    if (std::optional<TreeFault> fault = JudgeOpen(fd, info, path, false)) return fault;
+    if (info.st_nlink > 1) {
+        TreeFault fault{path, info.st_uid, info.st_mode, 0};
+        fault.links = info.st_nlink;
+        return fault;
+    }
+    return std::nullopt;
+}
 
 std::optional<TreeFault> FindWhatOthersCanChange(const std::vector<TreeToCheck>& trees) {
     std::vector<TreeToCheck> ordered = trees;

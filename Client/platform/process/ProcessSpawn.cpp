@@ -3,52 +3,151 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+
 extern char** environ;
 
-pid_t SpawnProcess(const SpawnRequest& request) {
-    if (request.program.empty()) {
-        errno = EINVAL;
-        return -1;
-    }
-    std::vector<std::string> args = request.argv;
-    if (args.empty()) args.push_back(request.program);
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+namespace {
 
+struct PreparedStart {
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    std::vector<std::string> entries;
+    std::vector<char*> envp;
+    char* const* Environment() const { return envp.empty() ? environ : const_cast<char* const*>(envp.data()); }
+};
+
+void Prepare(const SpawnRequest& request, PreparedStart& start) {
+    start.args = request.argv;
+    if (start.args.empty()) start.args.push_back(request.program);
+    start.argv.reserve(start.args.size() + 1);
+    for (std::string& arg : start.args) start.argv.push_back(arg.data());
+    start.argv.push_back(nullptr);
+    // The child's own block, when given: what we hand over never enters our environment.
+    if (request.environment) {
+        start.entries = *request.environment;
+        start.envp.reserve(start.entries.size() + 1);
+        for (std::string& entry : start.entries) start.envp.push_back(entry.data());
+        start.envp.push_back(nullptr);
+    }
+}
+
+pid_t SpawnAsOurselves(const SpawnRequest& request, PreparedStart& start) {
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
     int status = 0;
     if (!request.workingDir.empty())
         status = posix_spawn_file_actions_addchdir_np(&actions, request.workingDir.c_str());
-    // Descriptors are opened O_CLOEXEC, but a library may not be as careful: close
-    // everything past stderr so that no lock or socket outlives us in the child.
-    if (status == 0) status = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-    // The child's own block, when given: what we hand over never enters our environment.
-    std::vector<std::string> entries = request.environment.value_or(std::vector<std::string>());
-    std::vector<char*> envp;
-    if (request.environment) {
-        envp.reserve(entries.size() + 1);
-        for (std::string& entry : entries) envp.push_back(entry.data());
-        envp.push_back(nullptr);
+    // The standard descriptors first: one of them may have the handed one's number.
+    if (status == 0 && request.standardInput >= 0)
+        status = posix_spawn_file_actions_adddup2(&actions, request.standardInput, 0);
+    if (status == 0 && request.standardOutput >= 0)
+        status = posix_spawn_file_actions_adddup2(&actions, request.standardOutput, 1);
+    // dup2 clears the close-on-exec flag of the copy; a descriptor that is already number
+    // kHandedDescriptor has the flag cleared all the same (glibc 2.29 and later).
+    const bool handing = request.handedDescriptor >= 0;
+    if (status == 0 && handing) {
+        status = request.handedDescriptor > STDERR_FILENO
+                     ? posix_spawn_file_actions_adddup2(&actions, request.handedDescriptor, kHandedDescriptor)
+                     : EBADF;
     }
+    // Descriptors are opened O_CLOEXEC, but a library may not be as careful: close
+    // everything past stderr (and the handed one) so that no lock or socket outlives us
+    // in the child.
+    if (status == 0) status = posix_spawn_file_actions_addclosefrom_np(&actions, handing ? kHandedDescriptor + 1 : 3);
 
     pid_t pid = -1;
     if (status == 0)
-        status = posix_spawn(&pid, request.program.c_str(), &actions, nullptr, argv.data(),
-                             request.environment ? envp.data() : environ);
+        status = posix_spawn(&pid, request.program.c_str(), &actions, nullptr, start.argv.data(),
+                             start.Environment());
     posix_spawn_file_actions_destroy(&actions);
     if (status != 0) {
         errno = status;
         return -1;
     }
     return pid;
+}
+
+// The child's half of a start as another user: only system calls from here on, as
+// after a fork of a process with threads nothing else is safe. Raw calls, because
+// glibc's setuid family would try to reach the threads the child no longer has.
+[[noreturn]] void BecomeAndExec(const SpawnRequest& request, const PreparedStart& start, int report) {
+    const SpawnUser& user = *request.user;
+    int failed = 0;
+    if (syscall(SYS_setgroups, user.groups.size(), user.groups.data()) != 0 ||
+        syscall(SYS_setresgid, user.gid, user.gid, user.gid) != 0 ||
+        syscall(SYS_setresuid, user.uid, user.uid, user.uid) != 0)
+        failed = errno;
+    if (!failed && !request.workingDir.empty() && chdir(request.workingDir.c_str()) != 0) failed = errno;
+    if (!failed && request.standardInput >= 0 && dup2(request.standardInput, 0) < 0) failed = errno;
+    if (!failed && request.standardOutput >= 0 && dup2(request.standardOutput, 1) < 0) failed = errno;
+    // The report moves out of the way of the handed descriptor's number.
+    const int keptFrom = request.handedDescriptor >= 0 ? kHandedDescriptor + 1 : 3;
+    if (!failed && report < keptFrom + 1) {
+        const int moved = fcntl(report, F_DUPFD_CLOEXEC, keptFrom + 1);
+        if (moved < 0) failed = errno;
+        else report = moved;
+    }
+    if (!failed && request.handedDescriptor >= 0 && dup2(request.handedDescriptor, kHandedDescriptor) < 0)
+        failed = errno;
+    if (!failed) {
+        if (report > keptFrom)
+            syscall(SYS_close_range, static_cast<unsigned>(keptFrom), static_cast<unsigned>(report - 1), 0u);
+        syscall(SYS_close_range, static_cast<unsigned>(report + 1), UINT_MAX, 0u);
+        execve(request.program.c_str(), start.argv.data(), start.Environment());
+        failed = errno;
+    }
+    while (write(report, &failed, sizeof failed) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+}
+
+pid_t SpawnAsAnotherUser(const SpawnRequest& request, PreparedStart& start) {
+    // The child reports why it could not run the program; a pipe that closes empty at
+    // the exec means it runs.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        BecomeAndExec(request, start, report[1]);
+    }
+    const int forkError = errno;
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        errno = forkError;
+        return -1;
+    }
+    int failed = 0;
+    ssize_t got;
+    while ((got = read(report[0], &failed, sizeof failed)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (got <= 0) return pid;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    errno = failed ? failed : EIO;
+    return -1;
+}
+
+}  // namespace
+
+pid_t SpawnProcess(const SpawnRequest& request) {
+    if (request.program.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    PreparedStart start;
+    Prepare(request, start);
+    return request.user ? SpawnAsAnotherUser(request, start) : SpawnAsOurselves(request, start);
 }
 
 ProcessHandle SpawnChild(const SpawnRequest& request) {

@@ -1,8 +1,10 @@
 #include "platform/settings/UserKeyFile.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
+#include "platform/posix/FileMove.h"
+#include "platform/posix/NewFolder.h"
+#include "platform/posix/SettingsFile.h"
 #include "platform/settings/UserFolders.h"
 
 namespace {
@@ -27,10 +29,15 @@ bool IsPlainComponent(const std::string& part) {
            part.find('\0') == std::string::npos;
 }
 
-GKeyFile* LoadIfPresent(const std::string& file) {
-    GKeyFile* keys = g_key_file_new();
-    g_key_file_load_from_file(keys, file.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
-    return keys;
+// Window positions and the like: far less than this.
+constexpr std::size_t kMaxKeyFileBytes = 1 << 20;
+
+// Read through the settings files' one door: as root, only a file no other user could
+// have written is believed.
+bool Load(GKeyFile* keys, const std::string& file, GKeyFileFlags flags) {
+    std::string bytes;
+    return Posix::ReadSettingsFile(file, kMaxKeyFileBytes, bytes) == Posix::ReadOutcome::Whole &&
+           g_key_file_load_from_data(keys, bytes.data(), bytes.size(), flags, nullptr);
 }
 
 }  // namespace
@@ -52,7 +59,7 @@ bool ReadUserKeyFileInt(const std::string& keyPath, const char* name, int& value
     KeyFileLocation location;
     if (!LocateUserKeyFile(keyPath, location)) return false;
     GKeyFile* keys = g_key_file_new();
-    bool ok = g_key_file_load_from_file(keys, location.file.c_str(), G_KEY_FILE_NONE, nullptr);
+    bool ok = Load(keys, location.file, G_KEY_FILE_NONE);
     if (ok) {
         GError* error = nullptr;
         const gint read = g_key_file_get_integer(keys, location.group.c_str(), name, &error);
@@ -68,13 +75,17 @@ bool WriteUserKeyFileInts(const std::string& keyPath, const std::vector<std::pai
     KeyFileLocation location;
     if (!LocateUserKeyFile(keyPath, location)) return false;
     gchar* folder = g_path_get_dirname(location.file.c_str());
-    const bool haveFolder = g_mkdir_with_parents(folder, 0700) == 0;
+    const bool haveFolder = Posix::MakeFolders(folder, 0700) == 0;
     g_free(folder);
     if (!haveFolder) return false;
-    GKeyFile* keys = LoadIfPresent(location.file);
+    GKeyFile* keys = g_key_file_new();
+    Load(keys, location.file, G_KEY_FILE_KEEP_COMMENTS);
     for (const auto& [name, number] : values) g_key_file_set_integer(keys, location.group.c_str(), name.c_str(), number);
-    // g_key_file_save_to_file writes a temporary file and renames it over the old one.
-    const bool saved = g_key_file_save_to_file(keys, location.file.c_str(), nullptr);
+    gsize length = 0;
+    gchar* const data = g_key_file_to_data(keys, &length, nullptr);
     g_key_file_free(keys);
+    const bool saved =
+        data && ReplaceFileWithBytes(location.file, data, length, ReplacedFileMode(location.file, 0644)) == 0;
+    g_free(data);
     return saved;
 }

@@ -32,6 +32,9 @@ public:
     virtual bool IsBorderless() const = 0;
     // Presses inside the strip (client coordinates) move the window.
     virtual void SetDragStrip(const DragStrip& strip) = 0;
+    // The colour (0xRRGGBB) the window and its view show until the page paints its first
+    // frame: the page's own background, so that the window never opens in the toolkit's.
+    virtual void SetBackgroundColor(unsigned rgb) { (void)rgb; }
 
     // Window positions are known only where the display has them (X11, not Wayland).
     virtual bool GetPosition(int& x, int& y) const = 0;

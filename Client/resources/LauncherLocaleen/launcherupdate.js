@@ -8,7 +8,9 @@ Texts.define("en", {
     "launcherupdate.download": "Download the new launcher",
     "launcherupdate.retry": "Try again",
     "launcherupdate.fetching": "Asking the update server for the new launcher",
+    "launcherupdate.slow": "The update server answers slowly. The launcher goes on waiting; Try again asks it anew.",
     "launcherupdate.torrent": "The new launcher cannot be downloaded: its description is damaged or cannot be saved.",
+    "launcherupdate.fileerror": "The new launcher cannot be saved in the temporary folder (the download panel says why). Once that is put right, try again.",
     "launcherupdate.diskspace": "There is no room for the new launcher in the temporary folder. Free some space on its disk and try again.",
     "launcherupdate.stuck": "The download of the new launcher does not finish.",
     "launcherupdate.refused": "The downloaded launcher is not the one that its signed description lists. It was not started and has been removed; try again later.",
@@ -16,6 +18,7 @@ Texts.define("en", {
     "launcherupdate.network.6": "The update server's address cannot be found.",
     "launcherupdate.network.8": "The update server cannot be reached.",
     "launcherupdate.network.9": "The update server does not answer.",
+    "launcherupdate.network.12": "The update server's address cannot be read from this installation: its file Profiles/Launcher.cfg is damaged.",
     "launcherupdate.network.other": "The update server cannot be reached.",
     "launcherupdate.server.other": "The update server has no new launcher to offer."
 });

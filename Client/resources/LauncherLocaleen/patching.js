@@ -6,6 +6,7 @@ Texts.define("en", {
     "road.running": "Working…",
     "road.noanswer": "The launcher did not answer. Try again, or restart the launcher.",
     "road.retry": "Try again",
+    "road.slow": "The update server answers slowly. The launcher goes on waiting; Try again asks it anew.",
     "road.initial.checking": "An update was left unfinished; checking it with the update server…",
     "road.initial.none": "Nothing left to finish.",
     "road.initial.repair": "The description of the installed game is missing or damaged. Run the full check to repair the game.",
@@ -31,5 +32,12 @@ Texts.define("en", {
     "patching.applyrefused": "The patcher that came with the updates is not the one that the game's signed description lists. Nothing was installed.",
     "patching.refused.version": "The downloaded updates lack the signed description of the version they lead to. Nothing was installed.",
     "patching.refused.chain": "The update server offered updates that lead back to an older version. Nothing was installed.",
-    "patching.refused.applier": "The patcher that came with the updates is not the one that the game's signed description lists. Nothing was installed."
+    "patching.refused.applier": "The patcher that came with the updates is not the one that the game's signed description lists. Nothing was installed.",
+    "road.initial.inprogress": "The patcher is installing updates. The launcher waits for it to end…",
+    "road.initial.reinstalled": "The game was reinstalled: its files are checked, and what is missing is downloaded.",
+    "road.initial.reinstallunfinished": "The reinstall of the game did not finish; the new launcher downloaded for it can finish it.",
+    "road.initial.stopped": "The last installation of updates did not finish.",
+    "road.unfinished": "The game stayed at version {version}. Deal with the cause, then install the updates again.",
+    "road.unfinished.noversion": "The last installation of updates did not finish, and the description of the game cannot be read. Deal with the cause, then check the files.",
+    "road.unfinished.log": "The patcher wrote the cause in its log:"
 });

@@ -1,6 +1,7 @@
 #include "shell/html/DesktopStartupSteps.h"
 
 #include "shell/firewall/FirewallDlg.h"
+#include "shell/html/ElevatedWindow.h"
 #include "shell/html/VfsProtocol.h"
 
 bool DesktopStartupSteps::RegisterVfsProtocol(const WideString& root, const WideString& packName,
@@ -23,4 +24,10 @@ bool DesktopStartupSteps::RunMainWindow(AppParams& params, const WideString& add
                       String(positionKey).Std(), makeRoot_);
     window.DoModal();
     return window.IsReady();
+}
+
+bool DesktopStartupSteps::RunElevatedWindow(AppParams& params, const WideString& address,
+                                            const WideString& positionKey, const std::string& ownPath) {
+    ElevatedWindow(toolkit_, timers_, params, String(address).Std(), String(positionKey).Std(), ownPath).Run();
+    return true;
 }

@@ -18,6 +18,8 @@ public:
                           const std::string& positionKey) override;
     bool RunMainWindow(AppParams& params, const WideString& address, const WideString& positionKey,
                        WideString& followUp) override;
+    bool RunElevatedWindow(AppParams& params, const WideString& address, const WideString& positionKey,
+                           const std::string& ownPath) override;
 
 private:
     IUiToolkit& toolkit_;

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/config/GlobalVar.h"
 #include "shell/DemoMarker.h"
 #include "shell/ProgramStarts.h"
 #include "shell/resources/StringIds.h"
@@ -13,6 +14,29 @@ namespace {
 constexpr int kInitialTitle = 172;
 constexpr int kDragStripWidth = 300;
 constexpr int kDragStripHeight = 301;
+// The page's background (launcher.css), shown until its first frame.
+constexpr unsigned kPageBackground = 0x1D1A16;
+
+// The page's language, as the locale feature stores it.
+Global::WString localization("localization");
+
+// The page reads the player's stored language from its address and paints its first
+// frame in it, before the start handshake brings the same choice as "Locale.OnLoad".
+// Only a plain name travels: the setting is the player's file, and anything else is left
+// to that event, which the page falls back from.
+std::string WithPlayerLanguage(std::string startUrl) {
+    if (localization.GetValue().Type() != Global::ValueType::text) return startUrl;
+    const std::u16string locale = localization.GetWString().Std();
+    if (locale.empty() || locale.size() > 16 || startUrl.find_first_of("?#") != std::string::npos) return startUrl;
+    std::string query = "?locale=";
+    for (const char16_t unit : locale) {
+        const bool plain = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
+                           (unit >= u'0' && unit <= u'9') || unit == u'-' || unit == u'_';
+        if (!plain) return startUrl;
+        query += static_cast<char>(unit);
+    }
+    return startUrl + query;
+}
 
 WideStringVector Flags(bool first, bool second) {
     WideStringVector flags;
@@ -25,7 +49,7 @@ WideStringVector Flags(bool first, bool second) {
 
 HTMLViewer::HTMLViewer(IUiToolkit& toolkit, TimerHost* timers, WideString& result, std::string startUrl,
                        RefPtr<AppParams> params, std::string registryKey, RootStateFactory makeRoot)
-    : CHtmlDialog(toolkit, timers, std::move(startUrl), std::move(registryKey)),
+    : CHtmlDialog(toolkit, timers, WithPlayerLanguage(std::move(startUrl)), std::move(registryKey)),
       timers_(timers),
       result_(result),
       params_(std::move(params)),
@@ -46,6 +70,7 @@ bool HTMLViewer::OnInitDialog() {
     strip.right = LoadResNumber(kDragStripWidth, hasWidth);
     strip.bottom = LoadResNumber(kDragStripHeight, hasHeight);
     if (!hasWidth || !hasHeight) strip = DragStrip{};
+    Window().SetBackgroundColor(kPageBackground);
     if (!InitHtmlDialog(strip)) return false;
 
     ShowTitle();

@@ -39,8 +39,8 @@ constexpr int ManualPatchFilesMissing = 164;
 constexpr int ManualPatchConfirm = 165;
 // The patch from a folder: its files are not what their signed version files list, or
 // could not be copied into the launcher's folder.
-constexpr int ManualPatchApplierRefused = 190;
-constexpr int ManualPatchNotCopied = 191;
+constexpr int ManualPatchApplierRefused = 192;
+constexpr int ManualPatchNotCopied = 193;
 constexpr int DemoMarker = 166;
 constexpr int DefaultHostPath = 167;
 constexpr int PatchesHistoryName = 168;
@@ -50,6 +50,23 @@ constexpr int GameName = 172;
 // A launcher running as root refuses a tree that another user can change, or that it cannot check.
 constexpr int RootRefusesTree = 177;
 constexpr int RootCannotCheckTree = 178;
+// ... because an ACL lets another user write, or because a settings file has several names.
+constexpr int RootRefusesAcl = 185;
+constexpr int RootRefusesLinkedSettings = 186;
+// A launcher folder whose name is not UTF-8 text.
+constexpr int FolderNameNotText = 190;
+// The patch applier did not start once the window had closed.
+constexpr int ApplierNotStarted = 191;
+// A game folder the launcher cannot write, and no elevation would help.
+constexpr int FolderOnReadOnlySystem = 380;
+constexpr int FolderNotWritable = 381;
+// The player's window when no elevated instance could run, with its two answers.
+constexpr int ElevationPkexecMissing = 382;
+constexpr int ElevationCancelled = 383;
+constexpr int ElevationRefused = 384;
+constexpr int ElevationEndedUnexpectedly = 385;
+constexpr int ButtonTryAgain = 386;
+constexpr int ButtonExit = 387;
 // The buttons of the file chooser and of the questions.
 constexpr int ButtonOpen = 173;
 constexpr int ButtonCancel = 174;

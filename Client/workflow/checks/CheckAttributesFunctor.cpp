@@ -42,6 +42,7 @@ bool CheckAttributesFunctor::Run() {
     // of its names.
     RefPtr<Game::IGameVersion> version = params_->GetGameVersion();
     AttributeWorkList work = AttributeWorkList::FromVersion(version.Get(), StrUtil::ToNarrow(params_->gameRoot).Std());
+    if (!wakeup_) wakeup_ = MakeUiWakeup([this] { OnWorkerEnded(); });
     RefPtr<CheckAttributesThread> worker =
         CheckAttributesThread::GetOrCreate(std::move(work), this, &failedFolders_, options_);
     if (!worker->Start() || !timer->Start(kTickMs)) {
@@ -54,15 +55,26 @@ bool CheckAttributesFunctor::Run() {
 }
 
 void CheckAttributesFunctor::SetSuccess() {
-    std::lock_guard<std::mutex> guard(lock_);
-    result_ = Result::Success;
-    changed_ = true;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        result_ = Result::Success;
+        changed_ = true;
+    }
+    if (wakeup_) wakeup_->Notify();
 }
 
 void CheckAttributesFunctor::SetFailed(Rip*) {
-    std::lock_guard<std::mutex> guard(lock_);
-    result_ = Result::Failure;
-    changed_ = true;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        result_ = Result::Failure;
+        changed_ = true;
+    }
+    if (wakeup_) wakeup_->Notify();
+}
+
+void CheckAttributesFunctor::OnWorkerEnded() {
+    RefPtr<CheckAttributesFunctor> keep(this);  // the page's answer may replace the step
+    if (timer_) OnTick(0);
 }
 
 bool CheckAttributesFunctor::OnTick(std::int64_t) {

@@ -1,9 +1,12 @@
 #pragma once
 // Runs the attribute check: the worker gives the listed game files their write bit on
-// its own thread and reports here under the lock; a 1000 ms window timer turns the
-// report into the page event on the UI thread.
+// its own thread and reports here under the lock; its report wakes the UI loop, which
+// turns it into the page event at once (a 1000 ms window timer still looks, should the
+// wake-up be missing).
+#include <memory>
 #include <mutex>
 
+#include "platform/UiWakeup.h"
 #include "shell/AppParams.h"
 #include "workflow/checks/CheckAttributesThread.h"
 #include "workflow/checks/CheckAttributesView.h"
@@ -33,12 +36,15 @@ private:
     void SetFailed(Rip*) override;
 
     bool OnTick(std::int64_t elapsed);
+    void OnWorkerEnded();
 
     RefPtr<CheckAttributesView> view_;
     RefPtr<AppParams> params_;
     CheckAttributesThread::Options options_;
     RefPtr<CheckAttributesThread> worker_;
     RefPtr<ITimer> timer_;
+    // Made before the worker starts and kept until it has been joined.
+    std::shared_ptr<UiWakeup> wakeup_;
 
     std::mutex lock_;  // guards the two below
     bool changed_ = false;

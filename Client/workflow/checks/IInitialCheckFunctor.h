@@ -9,6 +9,9 @@ class IInitialCheckFunctor : public RefCounter {
 public:
     // Checks a plan left in the patches folder; the outcome reaches the page later.
     virtual bool Run() = 0;
+    // Finishes a reinstall that the check found cut short (the page's 2702 with the
+    // reinstall mode); false when there is none to finish.
+    virtual bool FinishReinstall() { return false; }
 
 protected:
     ~IInitialCheckFunctor() override = default;

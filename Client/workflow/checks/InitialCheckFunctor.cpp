@@ -1,13 +1,24 @@
 #include "workflow/checks/InitialCheckFunctor.h"
 
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/runtime/StrUtil.h"
+#include "platform/process/ProcessInfo.h"
+#include "shell/InstallationLock.h"
 #include "shell/LauncherConfig.h"
+#include "shell/LeftPatchPlan.h"
 #include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/VersionCompare.h"
+#include "workflow/launcherupdate/DownloadedLauncher.h"
+#include "workflow/launcherupdate/DownloadedLauncherCheck.h"
+#include "workflow/launcherupdate/ReinstallMark.h"
+#include "workflow/launcherupdate/UpdateFolders.h"
 #include "workflow/patches/MultiPatch.h"
 
 RefPtr<InitialCheckFunctor> InitialCheckFunctor::Create(InitialCheckView* view, AppParams* params) {
@@ -19,11 +30,15 @@ RefPtr<InitialCheckFunctor> InitialCheckFunctor::Create(InitialCheckView* view, 
 RefPtr<InitialCheckFunctor> InitialCheckFunctor::Create(InitialCheckView* view, AppParams* params,
                                                         Game::IGameVersion* version) {
     if (!view || !params || params->launcherCfgPath.IsEmpty()) return nullptr;
-    if (!version) {
+    RefPtr<InitialCheckFunctor> check(new InitialCheckFunctor(view, params, version));
+    // An applier at work may be in the middle of replacing the version file: the step
+    // waits for it before it looks.
+    if (!version && CurrentInstallationLock() != InstallationLockState::HeldByApplier) {
+        check->TellUnfinishedInstall();
         view->OnNeedRepair();
         return nullptr;
     }
-    return RefPtr<InitialCheckFunctor>(new InitialCheckFunctor(view, params, version));
+    return check;
 }
 
 InitialCheckFactory InitialCheckFunctor::DefaultFactory() {
@@ -33,14 +48,126 @@ InitialCheckFactory InitialCheckFunctor::DefaultFactory() {
     };
 }
 
-InitialCheckFunctor::~InitialCheckFunctor() { EndCheck(); }
+InitialCheckFunctor::~InitialCheckFunctor() {
+    if (applierWait_) applierWait_->Stop();
+    EndCheck();
+}
 
 bool InitialCheckFunctor::Run() {
-    // A check under way goes on; its outcome is still to come.
-    if (client_) return true;
+    // A check or a wait under way goes on; its outcome is still to come.
+    if (client_ || applierWait_) return true;
+    if (!WaitForApplier()) AfterApplier(false);
+    return true;
+}
+
+bool InitialCheckFunctor::WaitForApplier() {
+    if (CurrentInstallationLock() != InstallationLockState::HeldByApplier || RetakeInstallationLock()) return false;
+    RefPtr<ITimer> timer = view_->CreateTimer();
+    // Without a timer nobody could see the lock go: the road goes on, and the plan stays.
+    if (!timer) return false;
+    timer->OnTick.Connect<&InitialCheckFunctor::OnApplierWaitTick>(this);
+    if (!timer->Start(kApplierWaitTickMs)) return false;
+    applierWait_ = timer;
+    view_->OnInstallInProgress();
+    return true;
+}
+
+bool InitialCheckFunctor::OnApplierWaitTick(std::int64_t) {
+    if (!RetakeInstallationLock()) return true;
+    RefPtr<InitialCheckFunctor> self(this);
+    applierWait_->Stop();
+    applierWait_ = nullptr;
+    AfterApplier(true);
+    return true;
+}
+
+void InitialCheckFunctor::AfterApplier(bool waited) {
+    if (waited) {
+        // What the applier left: its plan when it stopped, the version it brought the game to.
+        TakeLeftPatchPlan(*params_);
+        params_->ForgetGameVersion();
+        version_ = params_->GetGameVersion();
+    }
+    if (TellReinstall()) return;
+    TellUnfinishedInstall();
+    if (!version_) {
+        view_->OnNeedRepair();
+        return;
+    }
     planPath_ = PathText::Join(params_->patchesDir, LoadResString(StringId::PatchPlanName));
     if (!StartCheck()) OnChainFailed();
+}
+
+bool InitialCheckFunctor::TellReinstall() {
+    const ReinstallMark mark = ReadReinstallMark(StrUtil::ToNarrow(params_->gameRoot).Std(), ".");
+    if (!mark.present) return false;
+    unfinishedReinstall_ = mark.unfinished;
+    if (unfinishedReinstall_.empty()) view_->OnReinstalled();
+    else view_->OnReinstallUnfinished();
     return true;
+}
+
+void InitialCheckFunctor::TellUnfinishedInstall() {
+    const RefPtr<MultiPatch> plan = MultiPatch::Read(params_->leftPlan);
+    if (!plan || plan->items.Empty()) return;
+    const WideString installed = version_ ? version_->GetVersion() : WideString();
+    // The applier removes the plan only once it has applied it all; a plan whose last
+    // version the game has reached was applied all the same.
+    const String last(plan->items.Back().version);
+    if (!installed.IsEmpty() && CompareVersions(String(installed), last) >= 0) return;
+    view_->OnUnfinishedInstall(installed, ApplierLog());
+}
+
+WideString InitialCheckFunctor::ApplierLog() const {
+    char root[PATH_MAX];
+    if (!::realpath(StrUtil::ToNarrow(params_->gameRoot).CStr(), root)) return WideString();
+    const WideString name = PathText::ReplaceExtension(LoadResString(StringId::PatchApplier), WideString(u"log"));
+    const WideString logs = PathText::Join(StrUtil::ToWide(String(root)), WideString(u"Personal/Logs"));
+    const WideString log = PathText::Join(logs, name);
+    struct stat info {};
+    return ::lstat(StrUtil::ToNarrow(log).CStr(), &info) == 0 && S_ISREG(info.st_mode) ? log : WideString();
+}
+
+bool InitialCheckFunctor::FinishReinstall() {
+    if (unfinishedReinstall_.empty() || client_ || applierWait_) return false;
+    // A check under way goes on; its outcome is still to come.
+    if (reinstallCheck_ && !reinstallCheck_->Ended()) return true;
+    const std::string torrent =
+        unfinishedReinstall_ + "/" + StrUtil::ToNarrow(LoadResString(StringId::LauncherTorrentName)).Std();
+    const std::optional<SpawnRequest> start =
+        BuildDownloadedLauncherStart(2, torrent, GetOwnExecutablePath(), params_->uac, AuthKey());
+    if (start) {
+        // The download's launcher is checked as when it was first started: the download
+        // has lain in a temporary folder since.
+        reinstallCheck_ = CheckedStart::Begin(
+            view_->Window(), CheckOfDownloadedLauncherStart(*start, true),
+            [this, start](const ProgramCheck::Verdict&) {
+                RefPtr<InitialCheckFunctor> self(this);
+                // A launcher that does not start is logged; the page hears the reinstall is still to finish.
+                if (!StartDownloadedLauncher(*start)) {
+                    view_->OnReinstallUnfinished();
+                    return;
+                }
+                view_->EndWindow();
+            },
+            [this](const ProgramCheck::Verdict& verdict) { RefuseUnfinishedReinstall(verdict); });
+        if (reinstallCheck_) return true;
+    }
+    view_->OnReinstallUnfinished();
+    return true;
+}
+
+void InitialCheckFunctor::RefuseUnfinishedReinstall(const ProgramCheck::Verdict& verdict) {
+    RefPtr<InitialCheckFunctor> self(this);
+    // The page names the program that was not started, or the file of it that differs.
+    TellProgramDiffers(view_->Window(),
+                       verdict.outcome == ProgramCheck::Outcome::Differs ? verdict.file : String("bin/Launcher.exe"));
+    // Nothing of that download may start: it goes, and the reinstall goes on as one
+    // whose launcher has finished, through the check and the repair.
+    const WideString own = StrUtil::ToWide(String(GetOwnExecutablePath().c_str()));
+    DeleteLauncherDownload(unfinishedReinstall_, StrUtil::ToNarrow(PathText::Parent(own)).Std());
+    unfinishedReinstall_.clear();
+    view_->OnReinstalled();
 }
 
 bool InitialCheckFunctor::StartCheck() {
@@ -63,7 +190,7 @@ bool InitialCheckFunctor::StartCheck() {
     client_->ChainBroken.Connect<&InitialCheckFunctor::OnChainFailed>(this);
     client_->NetworkError.Connect<&InitialCheckFunctor::OnClientError>(this);
     client_->ServerError.Connect<&InitialCheckFunctor::OnClientError>(this);
-    if (!poll_.Start(this, *timer, *client_)) {
+    if (!poll_.Start(this, *timer, *client_, [this] { view_->OnSlowAnswer(); })) {
         EndCheck();
         return false;
     }

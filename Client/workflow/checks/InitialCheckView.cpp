@@ -14,6 +14,25 @@ void InitialCheckView::Finish(const WideString& planPath) {
     if (window_) window_->FinishWithResult(planPath);
 }
 
+void InitialCheckView::OnInstallInProgress() { Send(u"InitialCheck.OnInstallInProgress"); }
+
+void InitialCheckView::OnUnfinishedInstall(const WideString& installed, const WideString& applierLog) {
+    WideStringVector arguments;
+    arguments.PushBack(installed);
+    arguments.PushBack(applierLog);
+    if (window_) window_->SendEventArgs(WideString(u"InitialCheck.OnUnfinishedInstall"), arguments);
+}
+
+void InitialCheckView::OnReinstalled() { Send(u"InitialCheck.OnReinstalled"); }
+
+void InitialCheckView::OnReinstallUnfinished() { Send(u"InitialCheck.OnReinstallUnfinished"); }
+
+void InitialCheckView::EndWindow() {
+    if (window_) window_->EndDialog(2);
+}
+
 void InitialCheckView::Send(const char16_t* name) {
     if (window_) window_->SendEvent(WideString(name));
 }
+
+void InitialCheckView::OnSlowAnswer() { Send(u"InitialCheck.OnSlowAnswer"); }

@@ -1,14 +1,20 @@
 #include "workflow/download/DownloadEngine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
+#include "base/io/Path.h"
+#include "base/runtime/Log.h"
 #include "engine/torrent/TorrentSession.h"
+#include "shell/html/HtmlScript.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/Settings.h"
 #include "workflow/WorkflowValues.h"
+#include "workflow/download/DownloaderEvents.h"
 #include "workflow/download/DownloaderLog.h"
 #include "workflow/game/GameProcess.h"
 
@@ -32,6 +38,10 @@ int SessionLimit(float kilobytesPerSecond) {
     if (!(kilobytesPerSecond > 0.0f)) return 0;
     if (kilobytesPerSecond >= static_cast<float>(INT_MAX / 1024)) return INT_MAX / 1024;
     return std::max(1, static_cast<int>(kilobytesPerSecond));
+}
+
+int SaturatedSum(int a, int b) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT_MIN, INT_MAX));
 }
 
 }  // namespace
@@ -193,6 +203,13 @@ void DownloadEngine::StepTick(std::int64_t elapsedMs) {
     case NoRoom:
         sink_->OnDiskSpaceError();
         break;
+    case FileFailed:
+        // The cause stays until the player has seen to it; "Try again" starts anew.
+        if (!fileFaultSent_) {
+            fileFaultSent_ = true;
+            sink_->OnFileError(FailedFolder(fileFault_), fileFault_.code);
+        }
+        break;
     case Complete:
         FinishDownload();
         break;
@@ -250,7 +267,22 @@ void DownloadEngine::SendProgress(TorrentProgress sum, std::int64_t total) {
 void DownloadEngine::SendPeers() {
     Vector<TorrentPeerInfo> collected;
     for (const Watched& watched : torrents_) watched.torrent->GetPeers(collected);
-    std::vector<TorrentPeerInfo> peers(collected.begin(), collected.end());
+    // One source serves every torrent of the download (the web seed, a peer that seeds
+    // each patch), and a web seed added again keeps its old connection for a moment: the
+    // player sees each address once, with what all its connections carry.
+    std::vector<TorrentPeerInfo> peers;
+    for (const TorrentPeerInfo& peer : collected) {
+        auto same = std::find_if(peers.begin(), peers.end(),
+                                 [&peer](const TorrentPeerInfo& seen) { return seen.endpoint == peer.endpoint; });
+        if (same == peers.end()) {
+            peers.push_back(peer);
+            continue;
+        }
+        same->downSpeed = SaturatedSum(same->downSpeed, peer.downSpeed);
+        same->upSpeed = SaturatedSum(same->upSpeed, peer.upSpeed);
+        same->totalDownload += peer.totalDownload;
+        same->totalUpload += peer.totalUpload;
+    }
     std::stable_sort(peers.begin(), peers.end(),
                      [](const TorrentPeerInfo& a, const TorrentPeerInfo& b) { return a.downSpeed > b.downSpeed; });
     Vector<TorrentPeerInfo> sorted;
@@ -446,11 +478,45 @@ bool DownloadEngine::PhaseSettled() const {
     return phase_ == Complete || fileError_;
 }
 
-bool DownloadEngine::OnFileError() {
-    if (phase_ == Complete) return true;
+bool DownloadEngine::OnFileError(const TorrentFileError& error) {
+    // The first cause stays the reason: what fails after it (every later write of a
+    // full disk) mostly follows from it.
+    if (phase_ == Complete || fileError_) return true;
     fileError_ = true;
-    phase_ = NoRoom;
+    // libtorrent tells the file, the operation and the system's words only here.
+    if (std::ostream* log = GetLog(WideString(kPageLogName))) {
+        *log << "download: " << error.operation.CStr() << " failed on \"" << error.file.CStr()
+             << "\": " << error.message.CStr() << " (" << ErrorName(error.code).CStr() << ")" << std::endl;
+    }
+    if (error.IsNoRoom()) {
+        phase_ = NoRoom;
+    } else {
+        fileFault_ = error;
+        phase_ = FileFailed;
+    }
     return true;
+}
+
+void DownloadEngine::ReportUnsavedTorrents(int error) {
+    TorrentFileError fault;
+    fault.code = error;
+    if (error == EINVAL) {
+        sink_->OnTorrentError();
+    } else if (error == 0 || fault.IsNoRoom()) {
+        sink_->OnDiskSpaceError();
+    } else {
+        sink_->OnFileError(FailedFolder(fault), error);
+    }
+}
+
+String DownloadEngine::FailedFolder(const TorrentFileError& error) const {
+    String folder = error.file.IsEmpty() ? String(options_.folder) : Path::ParentPath(error.file);
+    folder = Path::AbsolutePath(folder);
+    // A folder is named without its closing separator, as the player types it.
+    while (folder.Length() > 1 && Path::IsSeparator(folder[folder.Length() - 1])) {
+        folder = folder.Substr(0, folder.Length() - 1);
+    }
+    return folder;
 }
 
 bool DownloadEngine::FinishWatch::OnFinished() {
@@ -477,7 +543,7 @@ void DownloadEngine::OnTorrentFinished(std::size_t index) {
     // (a full disk) may count as had while its file has a hole: after a file error a
     // finish is no complete download, and the disk stays the reason.
     if (fileError_) {
-        phase_ = NoRoom;
+        if (phase_ != FileFailed) phase_ = NoRoom;
         return;
     }
     if (sink_->OnAllFinished()) phase_ = Complete;

@@ -3,9 +3,9 @@
 // full version of a demo): one torrent session on a folder, the step's torrents, a
 // 2000 ms window timer that drives it, a phase word that the torrents' events move, the
 // progress and peer reports with the peers-lost rule, the sources asked again while
-// nothing arrives, the download-speed limit, the disk-space watch and the completion
-// time-out. A step owns one engine, tells it its torrents, and hears from it through its
-// IDownloadSink. UI thread only.
+// nothing arrives, the download-speed limit, the disk-space watch, the file errors told
+// by their cause and the completion time-out. A step owns one engine, tells it its
+// torrents, and hears from it through its IDownloadSink. UI thread only.
 //
 //     engine = DownloadEngine::Create(DownloadEngineOptions::Production(folder), this);
 //     RefPtr<ITorrent> torrent = engine->AddTorrent(u"patch.torrent");   // null: refused
@@ -102,9 +102,10 @@ public:
     enum Phase {
         Starting = 0,      // starting, or a paused torrent was resumed
         Downloading = 1,
-        NoRoom = 2,        // a pause without room, or a file error: disk-space error every tick
+        NoRoom = 2,        // a pause without room, or no room for a file: disk-space error every tick
         PausedWithRoom = 3,
         Complete = 4,      // every torrent finished and the step took the result
+        FileFailed = 5,    // a file could not be written or read for another cause: told once
     };
 
     // Null without a sink, or when the session cannot be created. The sink must
@@ -129,9 +130,16 @@ public:
     bool Start(const RefPtr<ITimer>& timer);
     // Drops the timer, the torrents and the session (downloaded files stay).
     void Release();
+    // The step's torrent files could not be saved in the folder (error: the cause, as
+    // SaveWithSpaceCheck gives it); the sink hears it as of a torrent's file: no room
+    // as the disk-space error, any other cause of the folder's as a file error there,
+    // and a name from the server that cannot be used (EINVAL) as a torrent error.
+    void ReportUnsavedTorrents(int error);
 
     int GetPhase() const { return phase_; }
     bool Started() const { return timer_ != nullptr; }
+    // Started, and neither complete nor stopped by a file error.
+    bool Working() const { return Started() && phase_ != Complete && !fileError_; }
     const WideString& Folder() const { return options_.folder; }
     std::size_t TorrentCount() const { return torrents_.Size(); }
     ITorrent* TorrentAt(std::size_t index) const { return torrents_[index].torrent.Get(); }
@@ -173,7 +181,9 @@ private:
     bool OnTorrentResumed();
     // Complete, or failed on a file: no later torrent report changes the phase.
     bool PhaseSettled() const;
-    bool OnFileError();
+    bool OnFileError(const TorrentFileError& error);
+    // The folder of the file that failed, as the player finds it on the disk.
+    String FailedFolder(const TorrentFileError& error) const;
     void OnTorrentFinished(std::size_t index);
 
     void StepTick(std::int64_t elapsedMs);
@@ -209,6 +219,8 @@ private:
     int phase_ = Starting;
     int pausedCount_ = 0;
     bool fileError_ = false;  // a file of the download failed to read or write
+    TorrentFileError fileFault_;  // the first such failure that was not for room
+    bool fileFaultSent_ = false;
 
     std::int64_t lastDone_ = -1;      // the summed bytes done at the last change
     std::int64_t reportedDone_ = 0;   // the highest bytes done reported

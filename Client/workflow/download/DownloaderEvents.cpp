@@ -1,6 +1,7 @@
 #include "workflow/download/DownloaderEvents.h"
 
 #include <cinttypes>
+#include <cstring>
 
 #include "base/runtime/StrUtil.h"
 
@@ -47,4 +48,16 @@ void OnPeersLost(IMainWindow* window) { Send(window, u"Downloader.OnPeersLost");
 
 void OnDiskSpaceError(IMainWindow* window) { Send(window, u"Launcher.OnDiskSpaceError"); }
 
+void OnFileError(IMainWindow* window, const String& folder, int code) {
+    WideStringVector arguments;
+    arguments.PushBack(WideString(folder));
+    arguments.PushBack(WideString(ErrorName(code)));
+    Send(window, u"Downloader.OnFileError", arguments);
+}
+
 }  // namespace DownloaderEvents
+
+String ErrorName(int code) {
+    const char* name = code != 0 ? ::strerrorname_np(code) : nullptr;
+    return name ? String(name) : StrUtil::Format("%d", code);
+}

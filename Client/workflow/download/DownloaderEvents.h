@@ -23,5 +23,12 @@ void OnPeersInfo(IMainWindow* window, const Vector<TorrentPeerInfo>& peers);
 void OnPeersLost(IMainWindow* window);
 // "Launcher.OnDiskSpaceError".
 void OnDiskSpaceError(IMainWindow* window);
+// "Downloader.OnFileError": a file in folder could not be written or read for another
+// cause than room; the page names the folder and the cause (ErrorName of code).
+void OnFileError(IMainWindow* window, const String& folder, int code);
 
 }  // namespace DownloaderEvents
+
+// The system's name of an error number ("EROFS"), which the page and the log show; the
+// number itself when the system names none, "0" for no error.
+String ErrorName(int code);

@@ -4,6 +4,7 @@
 // "Downloader." events of DownloaderEvents.h, and its own module's).
 #include <cstdint>
 
+#include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
 #include "engine/torrent/TorrentProgress.h"
 
@@ -23,8 +24,13 @@ public:
     // A torrent reported an unknown state, or finished in a state other than finished
     // or seeding.
     virtual void OnTorrentError() = 0;
-    // No room on the disk, or a file error: on every tick while it lasts.
+    // No room on the disk (a pause without it, or no room for a file): on every tick
+    // while it lasts.
     virtual void OnDiskSpaceError() = 0;
+    // A file in folder (absolute) could not be written or read for another cause (the
+    // errno code: a read-only file system, no permission, ...): once, and the download
+    // stops there.
+    virtual void OnFileError(const String& folder, int code) = 0;
     // Every torrent has finished: the step takes its result. False (the step has
     // reported why) keeps the download as it is; a later finish asks again.
     virtual bool OnAllFinished() = 0;

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/NewFolder.h"
 #include "engine/checks/DownloadCheck.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameNames.h"
@@ -34,9 +34,8 @@ using LogFile = std::unique_ptr<std::FILE, FileCloser>;
 // without following a link and without truncating, and emptied once it is known to be
 // the log alone.
 LogFile OpenLog(const std::string& path) {
-    std::error_code ignored;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    if (!folder.empty()) Posix::MakeFolders(folder.string(), 0777);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     struct stat info {};

@@ -5,6 +5,7 @@
 
 #include "base/runtime/StrUtil.h"
 #include "platform/ipc/SharedStatusWord.h"
+#include "platform/process/ProgramsUser.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/Settings.h"
@@ -137,7 +138,9 @@ int GameFunctor::StartGame(const WideString& login, const WideString& password, 
         input.vantry =
             GameLaunch::VantryDigit(Settings::fakeVantry.GetBool(), linked, linked && GameLaunch::LauncherStartedByHub());
     }
-    const SpawnRequest request = GameLaunch::BuildRequest(input);
+    SpawnRequest request = GameLaunch::BuildRequest(input);
+    // The game is the player's, whoever runs the launcher.
+    if (!ForThePlayer(request)) return kNotStarted;
     if (options_.monitoredStart) return StartMonitored(request);
 
     ProcessHandle game = SpawnChild(request);
@@ -151,8 +154,10 @@ int GameFunctor::StartMonitored(const SpawnRequest& request) {
     RefPtr<ITimer> timer = view_->CreateTimer();
     if (!timer) return kNotStarted;
     timer->OnTick.Connect<&GameFunctor::OnMonitorTick>(this);
-    // A word left by an earlier game would read as this one's status.
-    RemoveSharedStatusWord(options_.statusWordName);
+    // A word left by an earlier game would read as this one's status. Another user's
+    // stays (theirs may be starting): the first tick then finds it and tells the start
+    // as not watchable.
+    RemoveSharedStatusWord(options_.statusWordName, ThePlayersUid());
     // The timer runs before the game does, so a game that starts is always watched.
     if (!timer->Start(kMonitorTickMs)) return kNotStarted;
     ProcessHandle game = SpawnChild(request);
@@ -172,7 +177,7 @@ bool GameFunctor::OnMonitorTick(std::int64_t) {
     switch (pendingGame_->Poll()) {
     case ProcessState::Running: {
         std::int32_t status = 0;
-        switch (ReadSharedStatusWord(options_.statusWordName, status)) {
+        switch (ReadSharedStatusWord(options_.statusWordName, status, ThePlayersUid())) {
         case StatusWordRead::Missing:
         case StatusWordRead::NotWritten:
             return true;  // not yet: the next tick looks again

@@ -3,6 +3,7 @@
 #include "base/runtime/StrUtil.h"
 #include "platform/process/EnvironmentBlock.h"
 #include "platform/process/ProcessInfo.h"
+#include "platform/process/ProgramsUser.h"
 #include "workflow/game/PasswordCipher.h"
 
 namespace GameLaunch {
@@ -40,7 +41,7 @@ SpawnRequest BuildRequest(const Input& input) {
     }
 
     // Credentials our own starter left in our environment are not the player's.
-    EnvironmentBlock environment = EnvironmentBlock::Inherited();
+    EnvironmentBlock environment = ThePlayersEnvironment();
     environment.Remove(kLoginVariable);
     environment.Remove(kPasswordVariable);
     if (!input.login.IsEmpty() && environment.Set(kLoginVariable, Narrow(input.login)))

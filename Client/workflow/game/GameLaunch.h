@@ -33,8 +33,8 @@ struct Input {
 };
 
 // FOLDER/EXECUTABLE with argv EXECUTABLE [-authkey KEY] [-vantry DIGIT], in FOLDER, with
-// our environment less any a_login and a_password, plus both when the login is not
-// empty (a_password enciphered).
+// the player's environment (ours, unless elevated: ThePlayersEnvironment) less any
+// a_login and a_password, plus both when the login is not empty (a_password enciphered).
 SpawnRequest BuildRequest(const Input& input);
 
 }  // namespace GameLaunch

@@ -1,5 +1,8 @@
 #include "workflow/game/GameProcess.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/process/ChildReaper.h"
 #include "platform/x11/ForegroundWindow.h"
 
@@ -8,6 +11,8 @@ namespace {
 struct LastGame {
     GameProcess process;
     pid_t id = 0;
+    // Every game started; the main loop's reaper holds each until it has ended.
+    std::vector<std::weak_ptr<ProcessHandle>> started;
 };
 
 LastGame& Last() {
@@ -27,6 +32,7 @@ void SetLastGameProcess(const GameProcess& game) {
     if (!game) return;
     Last().process = game;
     Last().id = game->Pid();
+    Last().started.push_back(game);
 }
 
 pid_t GameProcessId() { return Last().id; }
@@ -34,6 +40,17 @@ pid_t GameProcessId() { return Last().id; }
 bool IsGameRunning() {
     const GameProcess& game = Last().process;
     return game && game->Poll() == ProcessState::Running;
+}
+
+bool AnyGameRunning() {
+    std::vector<std::weak_ptr<ProcessHandle>>& started = Last().started;
+    started.erase(std::remove_if(started.begin(), started.end(),
+                                 [](const std::weak_ptr<ProcessHandle>& game) {
+                                     const GameProcess held = game.lock();
+                                     return !held || held->Poll() != ProcessState::Running;
+                                 }),
+                  started.end());
+    return !started.empty();
 }
 
 bool IsGameForeground() {

@@ -12,13 +12,17 @@
 using GameProcess = std::shared_ptr<ProcessHandle>;
 GameProcess ShareGameProcess(ProcessHandle&& handle);
 
-// Makes game the last game started; the one before it is let go.
+// Makes game the last game started; the one before it is let go as the last one, and
+// is still counted by AnyGameRunning until it ends.
 void SetLastGameProcess(const GameProcess& game);
 
 // The id of the last game started; 0 until one was. Never reset.
 pid_t GameProcessId();
 // The last game started is still running.
 bool IsGameRunning();
+// A game this launcher started, the last or an earlier one, is still running: its files
+// are in use.
+bool AnyGameRunning();
 // The last game started runs and its window is in front. Where the window in front
 // cannot be told (no X display, a Wayland session, a window manager without EWMH),
 // the game counts as in front whenever it runs: the stricter speed limit.

@@ -59,6 +59,33 @@ bool GameState::OnCommand(int code, const WideString& argument) {
     }
 }
 
+StepWork GameState::Work() const {
+    if (IState* step = GetStep(); step && step->Work() != StepWork::None) return StepWork::FullVersion;
+    if (sideStep_ && sideStep_->Work() != StepWork::None) return StepWork::UpdateInAdvance;
+    return StepWork::None;
+}
+
+std::optional<StepWork> GameState::WorkEndedBy(int code) const {
+    using namespace PageCommand;
+    switch (code) {
+    case PatchesRequestFuture:
+    case PatchesDownload:
+        return sideStep_ && sideStep_->Work() != StepWork::None ? StepWork::UpdateInAdvance : StepWork::None;
+    case FullDownload:
+    case RipDownload:
+    case FullDownloaded:
+        return GetStep() && GetStep()->Work() != StepWork::None ? StepWork::FullVersion : StepWork::None;
+    case GameRun:
+    case GameStartHubLink:
+    case GameStartEpayAutoupdate:
+        return StepWork::None;
+    default:
+        // 2700 only sets a flag here: the root puts the launcher download in this
+        // state's place.
+        return std::nullopt;
+    }
+}
+
 bool GameState::RunGame(const WideString& argument) {
     RemoveFullVersionLeftovers();
     WideString login, password;

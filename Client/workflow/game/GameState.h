@@ -53,6 +53,9 @@ public:
               FullVersionFactories fullVersion = {});
 
     bool OnCommand(int code, const WideString& argument) override;
+    // The full version's step, else the side step's update in advance.
+    StepWork Work() const override;
+    std::optional<StepWork> WorkEndedBy(int code) const override;
 
     IGameFunctor* Functor() const { return functor_.Get(); }
     IState* SideStep() const { return sideStep_.Get(); }

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include "platform/posix/FileMove.h"
+#include "platform/posix/NewFolder.h"
 #include "platform/process/ChildReaper.h"
 #include "platform/process/ProcessSpawn.h"
+#include "platform/process/ProgramsUser.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +35,7 @@ bool Launch(const std::string& path) {
     request.program = path;
     request.argv = {path, "autoupdate.xml", "0", "0"};
     request.workingDir = fs::path(path).parent_path().string();
+    if (!ForThePlayer(request)) return false;
     ProcessHandle updater = SpawnChild(request);
     if (!updater.IsValid()) return false;
     ReapWhenEnded(std::move(updater));
@@ -41,10 +44,9 @@ bool Launch(const std::string& path) {
 
 std::string Prepare(const std::string& bin) {
     const fs::path target = fs::path(bin) / "ePay";
-    std::error_code error;
-    fs::create_directory(target, error);
-    if (!fs::is_directory(target, error)) return std::string();
+    if (Posix::MakeFolders(target.string(), 0777) != 0) return std::string();
     if (!CopyMissingFiles((fs::path(bin) / "ePay_original").string(), target.string())) return std::string();
+    std::error_code error;
     const std::string updater = (fs::path(bin) / kProgram).string();
     if (!fs::is_regular_file(updater, error) || access(updater.c_str(), X_OK) != 0) return std::string();
     return updater;

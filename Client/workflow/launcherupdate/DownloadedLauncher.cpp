@@ -73,7 +73,7 @@ bool StartDownloadedLauncher(const SpawnRequest& request) {
         if ((info.st_mode & 0755) != 0755) ::fchmod(program, (info.st_mode & 0777) | 0755);
         ::close(program);
     }
-    if (StartDetached(request)) return true;
+    if (StartSuccessor(request)) return true;
     const int error = errno;
     if (std::ostream* log = GetLog(WideString(kPageLogName)))
         *log << "cannot start the new launcher " << request.program << ": " << std::strerror(error) << std::endl;

@@ -53,3 +53,9 @@ ProgramCheck::Job CheckOfDownloadedLauncher(const std::string& launcherFolder, c
         return ProgramCheck::Run(request, gate);
     };
 }
+
+ProgramCheck::Job CheckOfDownloadedLauncherStart(const SpawnRequest& start, bool reinstall) {
+    // The new launcher's own argument names the game root it installs into.
+    const std::string root = start.argv.size() > 2 ? start.argv[2] : std::string();
+    return CheckOfDownloadedLauncher(start.workingDir, root + "/Profiles/" + kVersionFileName, reinstall);
+}

@@ -9,6 +9,7 @@
 
 #include "base/runtime/String.h"
 #include "engine/checks/ProgramCheck.h"
+#include "platform/process/ProcessSpawn.h"
 
 // Whether a new version file naming fresh may replace the installed one naming
 // installed ("" when there is none): a launcher update is asked for only while the
@@ -22,3 +23,7 @@ bool LauncherVersionFits(const String& fresh, const String& installed, bool rein
 // thread (ProgramCheck).
 ProgramCheck::Job CheckOfDownloadedLauncher(const std::string& launcherFolder, const std::string& installedVersionFile,
                                             bool reinstall);
+
+// The same for the start that BuildDownloadedLauncherStart made (DownloadedLauncher.h):
+// its launcher folder, against the version file of the game root it names.
+ProgramCheck::Job CheckOfDownloadedLauncherStart(const SpawnRequest& start, bool reinstall);

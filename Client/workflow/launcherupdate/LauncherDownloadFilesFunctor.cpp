@@ -26,7 +26,7 @@ LauncherDownloadFilesFunctor::~LauncherDownloadFilesFunctor() {
 }
 
 void LauncherDownloadFilesFunctor::Fail() {
-    if (endTimer_ || !failed_) return;
+    if (endTimer_ || !failureListener_) return;
     endTimer_ = view_->CreateEndTimer();
     if (!endTimer_) return;
     endTimer_->OnTick.Connect<&LauncherDownloadFilesFunctor::OnEndTick>(this);
@@ -38,7 +38,7 @@ bool LauncherDownloadFilesFunctor::OnEndTick(std::int64_t) {
     endTimer_->Stop();
     // No write goes into the folder once its session has ended.
     if (engine_) engine_->Release();
-    if (failed_) failed_();
+    if (failureListener_) failureListener_();
     return true;
 }
 
@@ -68,6 +68,7 @@ void LauncherDownloadFilesFunctor::OnPeersInfo(const Vector<TorrentPeerInfo>& pe
 
 void LauncherDownloadFilesFunctor::OnPeersLost() { DownloaderEvents::OnPeersLost(view_->Window()); }
 void LauncherDownloadFilesFunctor::OnTorrentError() {
+    failed_ = true;
     view_->OnTorrentError();
     Fail();
 }
@@ -75,7 +76,15 @@ void LauncherDownloadFilesFunctor::OnTorrentError() {
 void LauncherDownloadFilesFunctor::OnDiskSpaceError() {
     // Told once: the download ends with it, and its folder goes.
     if (endTimer_) return;
+    failed_ = true;
     DownloaderEvents::OnDiskSpaceError(view_->Window());
+    Fail();
+}
+
+void LauncherDownloadFilesFunctor::OnFileError(const String& folder, int code) {
+    if (endTimer_) return;
+    failed_ = true;
+    DownloaderEvents::OnFileError(view_->Window(), folder, code);
     Fail();
 }
 
@@ -85,6 +94,7 @@ void LauncherDownloadFilesFunctor::OnComplete() {
 }
 
 void LauncherDownloadFilesFunctor::OnCompleteTimeout() {
+    failed_ = true;
     view_->OnDownloadCompleteTimeout();
     Fail();
 }

@@ -23,10 +23,12 @@ public:
     WideString GetResult() const { return torrentPath_; }
     // Every file of the new launcher is on disk.
     bool Finished() const { return finished_; }
-    // Called once a failure has been reported (a torrent error, no room, a download that
-    // does not finish), on a later turn of the window's loop, with the session already
-    // ended: the owner removes the download.
-    void SetFailureListener(std::function<void()> failed) { failed_ = std::move(failed); }
+    // Started, not finished and not failed.
+    bool Working() const { return engine_ && engine_->Working() && !finished_ && !failed_; }
+    // Called once a failure has been reported (a torrent error, no room, a file that
+    // cannot be written, a download that does not finish), on a later turn of the
+    // window's loop, with the session already ended: the owner removes the download.
+    void SetFailureListener(std::function<void()> listener) { failureListener_ = std::move(listener); }
 
 private:
     LauncherDownloadFilesFunctor(LauncherDownloadView* view, const WideString& torrentPath)
@@ -40,6 +42,7 @@ private:
     void OnPeersLost() override;
     void OnTorrentError() override;
     void OnDiskSpaceError() override;
+    void OnFileError(const String& folder, int code) override;
     bool OnAllFinished() override { return true; }
     void OnComplete() override;
     void OnCompleteTimeout() override;
@@ -53,7 +56,9 @@ private:
     WideString torrentPath_;
     RefPtr<DownloadEngine> engine_;
     bool finished_ = false;
-    std::function<void()> failed_;
+    // The page was told that the download cannot go on.
+    bool failed_ = false;
+    std::function<void()> failureListener_;
     RefPtr<ITimer> endTimer_;
 };
 
@@ -63,6 +68,7 @@ public:
 
     bool OnCommand(int, const WideString&) override { return false; }
     int GetId() const override { return StateId::LauncherDownloadFiles; }
+    StepWork Work() const override { return functor_->Working() ? StepWork::LauncherDownload : StepWork::None; }
     LauncherDownloadFilesFunctor* Functor() const { return functor_.Get(); }
 
 private:

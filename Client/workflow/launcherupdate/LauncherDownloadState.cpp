@@ -42,6 +42,10 @@ bool LauncherDownloadState::OnCommand(int code, const WideString& argument) {
     }
 }
 
+bool LauncherDownloadState::StartsStep(int code) const {
+    return code == PageCommand::NewLauncher || code == PageCommand::DownloadLauncher;
+}
+
 bool LauncherDownloadState::StartTorrentFetch() {
     EndDownload();
     RefPtr<LauncherDownloadTorrentFunctor> functor =
@@ -92,10 +96,8 @@ void LauncherDownloadState::RunDownloadedLauncher(const WideString& argument) {
                                              AuthKey());
     }
     if (start) {
-        // The new launcher's own argument names the game root it installs into.
-        const std::string installedVersionFile = start->argv[2] + "/Profiles/game.version";
         launcherCheck_ = CheckedStart::Begin(
-            window_, CheckOfDownloadedLauncher(start->workingDir, installedVersionFile, mode == 2),
+            window_, CheckOfDownloadedLauncherStart(*start, mode == 2),
             [this, start](const ProgramCheck::Verdict&) {
                 launched_ = StartDownloadedLauncher(*start);
                 if (window_) window_->EndDialog(2);

@@ -45,6 +45,9 @@ public:
     // keeps the window open.
     void RunDownloadedLauncher(const WideString& argument);
 
+protected:
+    bool StartsStep(int code) const override;
+
 private:
     ~LauncherDownloadState() override;
 

@@ -6,6 +6,7 @@
 #include "base/io/FileStream.h"
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/NewFolder.h"
 #include "shell/LauncherConfig.h"
 #include "shell/LauncherDownloadFolder.h"
 #include "shell/resources/StringIds.h"
@@ -57,7 +58,7 @@ std::string LauncherDownloadTorrentFunctor::MakeLauncherTempFolder() const {
     String root = tempRoot_.empty() ? Path::TempPath() : String(tempRoot_.c_str());
     Path::EnsureTrailingSeparator(root, '/');
     std::string pattern = root.Std() + kLauncherDownloadPattern;
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    return Posix::MakeTemporaryFolder(pattern) ? pattern : std::string();
 }
 
 bool LauncherDownloadTorrentFunctor::SaveLauncherTorrent(const std::string& folder, const ByteVector& bytes) {

@@ -22,6 +22,7 @@ public:
                                                          const std::string& tempRoot = std::string());
 
     bool Run();
+    bool Working() const { return RequestRunning(); }
     // The saved torrent's path; "" until it is saved.
     WideString GetResult() const { return torrentPath_; }
 
@@ -46,6 +47,7 @@ public:
 
     bool OnCommand(int, const WideString&) override { return false; }
     int GetId() const override { return StateId::LauncherDownloadTorrent; }
+    StepWork Work() const override { return functor_->Working() ? StepWork::LauncherDownload : StepWork::None; }
     LauncherDownloadTorrentFunctor* Functor() const { return functor_.Get(); }
 
 private:

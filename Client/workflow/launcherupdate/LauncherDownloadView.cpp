@@ -23,6 +23,7 @@ void LauncherDownloadView::OnFinishFilesDownload() { Send(u"LauncherDownload.OnF
 void LauncherDownloadView::OnTorrentError() { Send(u"LauncherDownload.OnTorrentError"); }
 void LauncherDownloadView::OnDownloadCompleteTimeout() { Send(u"LauncherDownload.OnDownloadCompleteTimeout"); }
 void LauncherDownloadView::OnRefused() { Send(u"LauncherDownload.OnRefused"); }
+void LauncherDownloadView::OnSlowAnswer() { Send(u"LauncherDownload.OnSlowAnswer"); }
 
 void LauncherDownloadView::OnServerError(int code) {
     if (window_) window_->SendEventArgs(WideString(u"LauncherDownload.OnServerError"), Code(code));

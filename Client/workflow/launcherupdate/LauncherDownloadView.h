@@ -15,6 +15,8 @@ public:
     void OnFinishTorrentDownload();
     void OnStartFilesDownload();
     void OnFinishFilesDownload();
+    // No answer yet after a while: the server answers slowly; the request goes on.
+    void OnSlowAnswer();
     void OnServerError(int code);
     void OnLogicError(int code);
     void OnTorrentError();

@@ -9,10 +9,12 @@
 #include "engine/gamedata/GameVersion5.h"
 #include "platform/posix/FileMove.h"
 #include "shell/AppParams.h"
+#include "shell/LauncherDownloadFolder.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/launcherupdate/DownloadedLauncherCheck.h"
 #include "workflow/launcherupdate/LauncherTree.h"
+#include "workflow/launcherupdate/ReinstallMark.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
 
 namespace {
@@ -97,6 +99,9 @@ LauncherUpdateFunctor::InstallResult LauncherUpdateFunctor::Install(bool reinsta
         return NotUpdated;
     if (reinstall && !TestTree(installation, locked)) return LockedFiles;
     if (!TestTargets(installation, locked)) return LockedFiles;
+    // A reinstall marks the installation before it changes anything there: from now on
+    // the version file may name a game whose files are gone.
+    if (reinstall && !MarkReinstall(installation)) return NotUpdated;
     // The new launcher is in place before anything else goes: whenever this run ends
     // (a crash, a kill, a power cut), the game root holds a launcher that starts, and
     // this download's launcher, started again, finishes the job.
@@ -113,7 +118,14 @@ bool LauncherUpdateFunctor::ClearInstallation(const std::string& installation) {
     // address: without it the new launcher could not find its server.
     std::vector<std::string> kept = InstalledTargets(installation);
     kept.push_back(installation + "/" + StrUtil::ToNarrow(LoadResString(StringId::LauncherCfg)).Std());
+    kept.push_back(ReinstallMarkPath(installation));
     return DeleteTree(installation, kept);
+}
+
+bool LauncherUpdateFunctor::MarkReinstall(const std::string& installation) {
+    // The download this launcher runs from: while it holds the new launcher, a launcher
+    // of the installation can finish a reinstall cut short.
+    return WriteReinstallMark(installation, LauncherDownloadOf(request_.ownFolder + "/Launcher.exe"));
 }
 
 std::string LauncherUpdateFunctor::TargetOf(const std::string& installation, const std::string& name) const {

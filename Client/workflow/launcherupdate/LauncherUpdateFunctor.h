@@ -4,7 +4,8 @@
 // version file into Profiles; with "/reinstall" it then empties the installation but
 // for what it installed, the update server's address, the player's data and the mods.
 // Started with "/droptemp" from the installed copy, it deletes the download folder it
-// was restarted from.
+// was restarted from. A reinstall marks the installation first (ReinstallMark.h): the
+// game's files are to be checked and downloaded again.
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ private:
     ~LauncherUpdateFunctor() override = default;
 
     bool ClearInstallation(const std::string& installation);
+    // Leaves the reinstall's mark in the installation (ReinstallMark.h).
+    bool MarkReinstall(const std::string& installation);
     bool TestTargets(const std::string& installation, std::vector<std::string>& locked);
     bool MoveVersionFile(const std::string& installation);
     bool CopyOwnFiles(const std::string& installation);

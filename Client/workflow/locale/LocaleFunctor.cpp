@@ -3,14 +3,14 @@
 #include <string>
 
 #include "base/runtime/StrUtil.h"
-#include "platform/posix/RegularFile.h"
+#include "platform/posix/SettingsFile.h"
 #include "shell/LauncherConfig.h"
 #include "shell/PathText.h"
 #include "workflow/Settings.h"
 
 WideString ReadMainSite(const String& path) {
     std::string bytes;
-    Posix::ReadRegularFile(path.CStr(), Posix::Links::Follow, 2 * LocaleFunctor::kMaxMainSiteUnits, bytes);
+    Posix::ReadSettingsFile(path.Std(), 2 * LocaleFunctor::kMaxMainSiteUnits, bytes);
     WideString text;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -37,7 +37,7 @@ bool LocaleFunctor::Save(const WideString& locale) {
 }
 
 bool LocaleFunctor::Load() {
-    const WideString mainSite = ReadMainSite(StrUtil::ToNarrow(PathText::Join(folder_, WideString(u"trd2.bin"))));
+    const WideString mainSite = ReadMainSite(StrUtil::ToNarrow(PathText::Join(folder_, WideString(kMainSiteFile))));
     view_->OnLoad(Settings::localization.GetWString(), mainSite);
     return true;
 }

@@ -30,7 +30,8 @@ private:
 
 // The text of a "trd2.bin": little-endian UTF-16 up to the first NUL unit, the end
 // of the file or kMaxMainSiteUnits units; a byte-order mark is part of the text. ""
-// when the file is missing or not a regular file.
+// when the file is missing, not a regular file, or one a launcher running as root may
+// not believe.
 WideString ReadMainSite(const String& path);
 
 // The locale as it may be stored: control characters removed (a line break would

@@ -8,6 +8,8 @@ class IPatchesDownloadFunctor : public RefCounter {
 public:
     // Starts the download; false when it cannot start or runs already.
     virtual bool Run() = 0;
+    // The download runs: started, not finished and not failed.
+    virtual bool Working() const { return false; }
     // The plan once every torrent has finished; null before.
     virtual RefPtr<CumulativePatch> GetResult() = 0;
 

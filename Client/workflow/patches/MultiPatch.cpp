@@ -98,6 +98,11 @@ RefPtr<MultiPatch> MultiPatch::Load(const WideString& path) {
             Posix::ReadOutcome::Whole ||
         bytes.empty())
         return nullptr;
+    return Read(bytes);
+}
+
+RefPtr<MultiPatch> MultiPatch::Read(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > kMaxFileBytes) return nullptr;
     if (bytes.size() >= 2 && bytes[0] == ' ' && bytes[1] == ' ') return ReadTextForm(bytes.data(), bytes.size());
     return ReadXmlForm(bytes.data(), bytes.size());
 }

@@ -3,6 +3,8 @@
 // version they lead to, in the order they apply. The patch download and the manual
 // patch build it, the patch apply writes it as "patching.cmd" for the applier, and the
 // initial check reads a plan left in the patches folder back.
+#include <string>
+
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
@@ -31,6 +33,8 @@ public:
     // blanks, in the text form; null when there is none. Only a regular file is read
     // (a FIFO, a folder or a link is no plan), without ever waiting on it.
     static RefPtr<MultiPatch> Load(const WideString& path);
+    // The plan in a file's bytes, as Load reads them.
+    static RefPtr<MultiPatch> Read(const std::string& bytes);
 
     // The text form: the two leading blanks, then quoted paths up to the end or the
     // first NUL, which make one entry. Null without the two blanks.

@@ -50,26 +50,48 @@ WideString PatchesApplyFunctor::ApplierDestination() const {
 bool PatchesApplyFunctor::WritePlan(const MultiPatch& plan) const { return WritePatchPlan(plan, PlanPath()); }
 
 bool PatchesApplyFunctor::Run() {
+    // A placement under way goes on; its outcome is still to come.
     if (placing_ && !placing_->Ended()) return true;
+    failed_ = false;
+    switch (wait_.Start(this, view_->CreateTimer(), [this] { HandOver(); })) {
+    case GameEndWait::NoGame:
+        return HandOver();
+    case GameEndWait::Waiting:
+        view_->OnWaitForGame();
+        return true;
+    case GameEndWait::NoTimer:
+        break;
+    }
+    Fail();
+    return false;
+}
+
+bool PatchesApplyFunctor::HandOver() {
+    RefPtr<PatchesApplyFunctor> self(this);
     // The applier first: a plan without its applier would be handed to an old one.
     if (!plan_->applierPath.IsEmpty()) {
         placing_ = CheckedStart::Begin(
             view_->Window(), PlaceApplier(plan_->applierPath, ApplierDestination(), plan_->applierRecords),
             [this](const ProgramCheck::Verdict&) { OnApplierPlaced(); },
             [this](const ProgramCheck::Verdict& verdict) {
-                view_->OnFailed(verdict.outcome == ProgramCheck::Outcome::Differs ? u"applier" : nullptr);
+                Fail(verdict.outcome == ProgramCheck::Outcome::Differs ? u"applier" : nullptr);
             });
         if (placing_) return true;
     }
-    view_->OnFailed();
+    Fail();
     return false;
 }
 
 void PatchesApplyFunctor::OnApplierPlaced() {
     RefPtr<PatchesApplyFunctor> self(this);
     if (!WritePlan(*plan_)) {
-        view_->OnFailed();
+        Fail();
         return;
     }
     view_->Finish(PlanPath());
+}
+
+void PatchesApplyFunctor::Fail(const char16_t* what) {
+    failed_ = true;
+    view_->OnFailed(what);
 }

@@ -2,7 +2,8 @@
 // The last step of a patch update inside the launcher: the applier that came with the
 // patches goes next to the launcher, the plan goes to "patching.cmd" in the patches
 // folder, and the window closes with the plan's path, so that the launcher starts the
-// applier with it once it has ended.
+// applier with it once it has ended. The applier rewrites the game's files: while a
+// game this launcher started runs, the hand-over waits for its end.
 //
 // The applier is copied to a temporary name beside the launcher, checked there against
 // the signed records that vouch for it (CumulativePatch::applierRecords) and renamed
@@ -11,6 +12,7 @@
 // have passed.
 #include "shell/AppParams.h"
 #include "shell/CheckedStart.h"
+#include "workflow/game/GameEndWait.h"
 #include "workflow/patches/IPatchesApplyFunctor.h"
 #include "workflow/patches/MultiPatch.h"
 #include "workflow/patches/PatchesApplyView.h"
@@ -20,8 +22,12 @@ public:
     // Null without a view, the run's parameters or a plan.
     static RefPtr<PatchesApplyFunctor> Create(PatchesApplyView* view, AppParams* params, CumulativePatch* plan);
 
-    // Starts the applier's placement; false (the page told) when it cannot start.
+    // Hands over once no game of this launcher runs: at once, or once the game has
+    // ended. True while the hand-over waits or places the applier; false (the page
+    // told) when it cannot go on.
     bool Run() override;
+    bool Working() const override { return wait_.IsWaiting() || (placing_ && !placing_->Ended()); }
+    bool Failed() const override { return failed_; }
 
     // The plan in the XML form as the patches folder's "patching.cmd", without the
     // applier's path; false unless every byte reached the file.
@@ -35,12 +41,19 @@ private:
     PatchesApplyFunctor(PatchesApplyView* view, AppParams* params, CumulativePatch* plan)
         : view_(view), params_(params), plan_(plan) {}
     ~PatchesApplyFunctor() override = default;
+
+    // Places the applier on the check's thread; false (the page told) when it cannot.
+    bool HandOver();
     void OnApplierPlaced();
+    // The page hears why (what as PatchesApplyView::OnFailed takes it).
+    void Fail(const char16_t* what = nullptr);
 
     RefPtr<PatchesApplyView> view_;
     RefPtr<AppParams> params_;
     RefPtr<CumulativePatch> plan_;
+    GameEndWait wait_;
     RefPtr<CheckedStart> placing_;
+    bool failed_ = false;
 };
 
 // The job that puts the program at from in to's place, made executable (0755), when one

@@ -1,5 +1,9 @@
 #include "workflow/patches/PatchesApplyView.h"
 
+#include "workflow/StateIds.h"
+
+RefPtr<ITimer> PatchesApplyView::CreateTimer() { return CreateWindowTimer(TimerId::InstallWait); }
+
 void PatchesApplyView::Finish(const WideString& planPath) {
     if (window_) window_->FinishWithResult(planPath);
 }
@@ -8,4 +12,8 @@ void PatchesApplyView::OnFailed(const char16_t* what) {
     WideStringVector arguments;
     if (what) arguments.PushBack(WideString(what));
     if (window_) window_->SendEventArgs(WideString(u"Patching.OnApplyFailed"), arguments);
+}
+
+void PatchesApplyView::OnWaitForGame() {
+    if (window_) window_->SendEvent(WideString(u"Patching.OnWaitForGame"));
 }

@@ -67,8 +67,9 @@ PatchesDownloadFunctor::PatchesDownloadFunctor(PatchesDownloadView* view, PatchI
 bool PatchesDownloadFunctor::Run() {
     if (!engine_ || engine_->Started() || engine_->TorrentCount() > 0) return false;
     RefPtr<DiskSpaceChecker> checker = DiskSpaceChecker::Create(options_.folder, options_.freeBytes);
-    if (!patches_->Save(options_.folder, *checker)) {
-        view_->OnDiskSpaceError();
+    int error = 0;
+    if (!patches_->Save(options_.folder, *checker, &error)) {
+        engine_->ReportUnsavedTorrents(error);
         return false;
     }
     if (!AddTorrents()) {
@@ -117,7 +118,7 @@ bool PatchesDownloadFunctor::OnAllFinished() {
         case ItemFill::Filled:
             break;
         case ItemFill::FileMissing:
-            view_->OnTorrentError();
+            OnTorrentError();
             return false;
         case ItemFill::NotVouched:
             return Refuse(u"version", item.version);
@@ -130,6 +131,8 @@ bool PatchesDownloadFunctor::OnAllFinished() {
 }
 
 bool PatchesDownloadFunctor::Refuse(const char16_t* what, const WideString& detail) {
+    // Told as failed: nothing is left that a new step would end.
+    failed_ = true;
     if (std::ostream* log = GetLog(WideString(kPageLogName))) {
         *log << "patch download refused (" << String(WideString(what)).Std() << "): " << String(detail).Std()
              << " is not as the signed version files vouch for" << std::endl;

@@ -37,6 +37,7 @@ public:
 
     bool Run() override;
     RefPtr<CumulativePatch> GetResult() override { return result_; }
+    bool Working() const override { return engine_ && engine_->Working() && !result_ && !failed_; }
 
     DownloadEngine* Engine() const { return engine_.Get(); }
 
@@ -51,11 +52,24 @@ private:
     void OnProgress(const TorrentProgress& sum, std::int64_t total) override { view_->OnProgress(sum, total); }
     void OnPeersInfo(const Vector<TorrentPeerInfo>& peers) override { view_->OnPeersInfo(peers); }
     void OnPeersLost() override { view_->OnPeersLost(); }
-    void OnTorrentError() override { view_->OnTorrentError(); }
-    void OnDiskSpaceError() override { view_->OnDiskSpaceError(); }
+    void OnTorrentError() override {
+        failed_ = true;
+        view_->OnTorrentError();
+    }
+    void OnDiskSpaceError() override {
+        failed_ = true;
+        view_->OnDiskSpaceError();
+    }
+    void OnFileError(const String& folder, int code) override {
+        failed_ = true;
+        view_->OnFileError(folder, code);
+    }
     bool OnAllFinished() override;
     void OnComplete() override { view_->OnDownloadComplete(); }
-    void OnCompleteTimeout() override { view_->OnDownloadCompleteTimeout(); }
+    void OnCompleteTimeout() override {
+        failed_ = true;
+        view_->OnDownloadCompleteTimeout();
+    }
     bool CompletionTimeoutApplies() override;
 
     bool AddTorrents();
@@ -78,6 +92,8 @@ private:
     RefPtr<DownloadEngine> engine_;
     RefPtr<CumulativePatch> result_;
     int demoState_;
+    // The page was told that the download cannot go on.
+    bool failed_ = false;
     WideString applierName_;  // lower-cased
     // The installation the chain starts from: its version, and its signed version
     // file (gameRoot + versionFile of the run's parameters).

@@ -11,6 +11,7 @@ public:
 
     bool OnCommand(int, const WideString&) override { return false; }
     int GetId() const override { return StateId::PatchesDownload; }
+    StepWork Work() const override { return functor_->Working() ? StepWork::UpdateDownload : StepWork::None; }
 
     IPatchesDownloadFunctor* Functor() const { return functor_.Get(); }
 

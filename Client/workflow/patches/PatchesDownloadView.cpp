@@ -42,6 +42,10 @@ void PatchesDownloadView::OnRefused(const char16_t* what) {
 
 void PatchesDownloadView::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(window_); }
 
+void PatchesDownloadView::OnFileError(const String& folder, int code) {
+    DownloaderEvents::OnFileError(window_, folder, code);
+}
+
 void PatchesDownloadView::OnDownloadCompleteTimeout() { Send(u"Patching.OnDownloadCompleteTimeout"); }
 
 void PatchesDownloadView::Send(const char16_t* name) {

@@ -25,6 +25,7 @@ public:
     // "Patching.OnTorrentError" with what was refused ("version", "chain" or "applier").
     void OnRefused(const char16_t* what);
     void OnDiskSpaceError();
+    void OnFileError(const String& folder, int code);
     void OnDownloadCompleteTimeout();
 
 private:

@@ -47,3 +47,5 @@ void PatchesRequestView::OnLogicError(int code) { Send(u"Patching.OnLogicError",
 void PatchesRequestView::Send(const char16_t* name, const WideStringVector& arguments) {
     if (window_) window_->SendEventArgs(WideString(name), arguments);
 }
+
+void PatchesRequestView::OnSlowAnswer() { Send(u"Patching.OnSlowAnswer", WideStringVector()); }

@@ -17,6 +17,8 @@ public:
     void OnUpdateLauncher();
     void OnServerError(int code);
     void OnLogicError(int code);
+    // No answer yet after a while: the server answers slowly; the request goes on.
+    void OnSlowAnswer();
 
 private:
     ~PatchesRequestView() override = default;

@@ -73,6 +73,21 @@ bool VersionUpdateState::OnCommand(int code, const WideString& argument) {
     }
 }
 
+bool VersionUpdateState::StartsStep(int code) const {
+    using namespace PageCommand;
+    switch (code) {
+    case VersionUpdate:
+    case CheckAttributesRun:
+    case PatchesRequest:
+    case PatchesDownload:
+    case PatchesApply:
+    case PatchesApplyManually:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <class State, class Factory>
 bool VersionUpdateState::StartStep(const Factory& factory) {
     SetStep(nullptr);
@@ -110,11 +125,22 @@ bool VersionUpdateState::ApplyPatchesManually() {
 }
 
 bool VersionUpdateState::StartPatchApply(CumulativePatch* plan) {
-    // Held for the call: a plan found in the download step goes with that step.
-    RefPtr<CumulativePatch> held(plan);
-    SetStep(nullptr);
     auto functor = plan && steps_.patchesApply ? steps_.patchesApply(window_, plan) : nullptr;
-    if (!functor) return true;
-    SetStep(new PatchesApplyState(functor.Get()));
-    return functor->Run();
+    if (!functor) {
+        SetStep(nullptr);
+        return true;
+    }
+    // The step in place (the download that holds the plan) stays until the plan has been
+    // handed over: an apply that could not put the applier or the plan in place (a full
+    // disk, a folder in the applier's place) is told to the page, and Install again
+    // finds the plan where it was.
+    // A hand-over that goes on after the call keeps that step with it, until it has
+    // succeeded; Install again after one that failed keeps the same step, not the apply.
+    // Work in progress is not kept: the command ends it (the player has said yes).
+    if (!functor->Run()) return false;
+    IState* replaced = GetStep();
+    if (auto* apply = dynamic_cast<PatchesApplyState*>(replaced)) replaced = apply->Replaced();
+    if (replaced && replaced->Work() != StepWork::None) replaced = nullptr;
+    SetStep(new PatchesApplyState(functor.Get(), replaced));
+    return true;
 }

@@ -1,6 +1,8 @@
 #include "workflow/repair/FullCheckFunctor.h"
 
+#include "base/runtime/StrUtil.h"
 #include "workflow/WorkflowValues.h"
+#include "workflow/launcherupdate/ReinstallMark.h"
 
 RefPtr<FullCheckFunctor> FullCheckFunctor::Create(FullCheckView* view, AppParams* params) {
     if (!view) return nullptr;
@@ -38,11 +40,13 @@ bool FullCheckFunctor::Run() {
     }
     // Progressive installations may check only the files the game needs to start.
     const bool minimalSetOnly = Workflow::ProgressiveDownload() && Workflow::MinimumCheck();
+    if (!wakeup_) wakeup_ = MakeUiWakeup([this] { OnWorkerEnded(); });
     RefPtr<FullCheckThread> worker(new FullCheckThread(version_.Get(), this, minimalSetOnly));
     if (!worker->Start(gameFolder_) || !timer->Start(kTickMs)) {
         timer->Stop();
         return false;
     }
+    everyFile_ = !minimalSetOnly;
     worker_ = worker;
     timer_ = timer;
     return true;
@@ -62,16 +66,31 @@ void FullCheckFunctor::SetProgress(std::uint8_t percent) {
 }
 
 void FullCheckFunctor::SetSuccess() {
-    std::lock_guard<std::mutex> guard(lock_);
-    result_ = Result::AllValid;
-    changed_ = true;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        result_ = Result::AllValid;
+        changed_ = true;
+    }
+    if (wakeup_) wakeup_->Notify();
 }
 
 void FullCheckFunctor::SetFailed(Rip* rip) {
-    std::lock_guard<std::mutex> guard(lock_);
-    rip_ = rip;
-    result_ = Result::Damaged;
-    changed_ = true;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        rip_ = rip;
+        result_ = Result::Damaged;
+        changed_ = true;
+    }
+    if (wakeup_) wakeup_->Notify();
+}
+
+void FullCheckFunctor::OnWorkerEnded() {
+    RefPtr<FullCheckFunctor> keep(this);  // the page's answer may replace the step
+    if (timer_) OnTick(0);
+}
+
+void FullCheckFunctor::EndReinstall() {
+    if (everyFile_) RemoveReinstallMark(StrUtil::ToNarrow(gameFolder_).Std());
 }
 
 bool FullCheckFunctor::OnTick(std::int64_t) {
@@ -91,6 +110,7 @@ bool FullCheckFunctor::OnTick(std::int64_t) {
     timer_->Stop();
     timer_ = nullptr;
     if (result == Result::AllValid) {
+        EndReinstall();
         view_->OnSuccess();
     } else if (rip->systemFile) {
         view_->OnSystemCrash(*rip);

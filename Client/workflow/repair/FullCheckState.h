@@ -10,6 +10,7 @@ public:
 
     bool OnCommand(int, const WideString&) override { return false; }
     int GetId() const override { return StateId::FullCheck; }
+    StepWork Work() const override { return functor_->Working() ? StepWork::FileCheck : StepWork::None; }
 
     IFullCheckFunctor* Functor() const { return functor_.Get(); }
 

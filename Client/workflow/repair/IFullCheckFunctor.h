@@ -8,6 +8,8 @@ class IFullCheckFunctor : public RefCounter {
 public:
     // Starts the check; false when it cannot start or has already run.
     virtual bool Run() = 0;
+    // The check runs and has not reported its outcome.
+    virtual bool Working() const { return false; }
     // The damaged files once the check has reported them, unless one of them is a
     // module of the running launcher; null otherwise (also while the check runs).
     virtual RefPtr<Rip> GetResult() = 0;

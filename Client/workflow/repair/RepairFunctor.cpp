@@ -55,18 +55,33 @@ int RepairFunctor::PageCode(int workerCode) {
 }
 
 bool RepairFunctor::Run() {
-    if (worker_ || timer_) return false;
+    if (worker_ || timer_ || wait_.IsWaiting()) return false;
     RefPtr<ITimer> timer = view_->CreateTimer();
     if (!timer) return false;
+    switch (wait_.Start(this, timer, [this, timer] { StartMoves(timer); })) {
+    case GameEndWait::NoGame:
+        return StartMoves(timer);
+    case GameEndWait::Waiting:
+        view_->OnWaitForGame();
+        return true;
+    case GameEndWait::NoTimer:
+        break;
+    }
+    return false;
+}
+
+bool RepairFunctor::StartMoves(const RefPtr<ITimer>& timer) {
+    wakeup_ = MakeUiWakeup([this] { OnWorkerNews(); });
     worker_ = new RepairThread(this, job_.Get(), free_);
     const bool started = worker_->Start();
     if (!started) {
-        // The page hears of it on the first tick instead of waiting for ever.
+        // The page hears of it at once instead of waiting for ever.
         std::lock_guard<std::mutex> guard(lock_);
         phase_ = Phase::Failed;
         failureCode_ = 0;
         changed_ = true;
     }
+    if (!started) WakeUp();
     timer_ = timer;
     timer->OnTick.Connect<&RepairFunctor::OnTick>(this);
     timer->Start(kTickMs);
@@ -81,17 +96,32 @@ void RepairFunctor::SetProgress(std::uint8_t percent) {
 }
 
 void RepairFunctor::SetSuccess() {
-    std::lock_guard<std::mutex> guard(lock_);
-    phase_ = Phase::Succeeded;
-    changed_ = true;
-    if (Workflow::ProgressiveDownload() && !Workflow::MinimumCheck()) RemoveHubCaches(gameFolder_);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        phase_ = Phase::Succeeded;
+        changed_ = true;
+        if (Workflow::ProgressiveDownload() && !Workflow::MinimumCheck()) RemoveHubCaches(gameFolder_);
+    }
+    WakeUp();
 }
 
 void RepairFunctor::SetFailed(int code) {
-    std::lock_guard<std::mutex> guard(lock_);
-    phase_ = Phase::Failed;
-    failureCode_ = code;
-    changed_ = true;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        phase_ = Phase::Failed;
+        failureCode_ = code;
+        changed_ = true;
+    }
+    WakeUp();
+}
+
+void RepairFunctor::WakeUp() {
+    if (wakeup_) wakeup_->Notify();
+}
+
+void RepairFunctor::OnWorkerNews() {
+    RefPtr<RepairFunctor> keep(this);  // the page's answer may replace the step
+    if (timer_) OnTick(0);
 }
 
 bool RepairFunctor::AskLockedFile(const WideString& source, const WideString& target) {
@@ -103,6 +133,8 @@ bool RepairFunctor::AskLockedFile(const WideString& source, const WideString& ta
     questionSource_ = source;
     questionTarget_ = target;
     changed_ = true;
+    // The page asks the player now (a wake-up never blocks, under the lock either).
+    WakeUp();
     answered_.wait(guard, [this] { return answerGiven_ || stopping_; });
     const bool retry = answerGiven_ && answer_ && !stopping_;
     questionPending_ = false;

@@ -4,12 +4,18 @@
 // events on the UI thread. The worker's question about a locked file waits, on the
 // worker's thread, for the page's 800 or 8000; the question is answered "give up" once
 // the functor is going, even when it is asked after that, so that the worker always ends.
+// While a game this launcher started runs, the moves wait for its end.
+// The worker's result and its question wake the UI loop: the page hears them at once
+// rather than on the next tick.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "engine/checks/RepairThread.h"
+#include "platform/UiWakeup.h"
 #include "shell/AppParams.h"
+#include "workflow/game/GameEndWait.h"
 #include "workflow/repair/IRepairFunctor.h"
 #include "workflow/repair/RepairView.h"
 
@@ -25,6 +31,8 @@ public:
     bool Run() override;
     void Abort() override { Answer(false); }
     void Retry() override { Answer(true); }
+    // From the wait for the game to the last report.
+    bool Working() const override { return timer_ || wait_.IsWaiting(); }
 
     // The page's code of a failure from the worker's code.
     static int PageCode(int workerCode);
@@ -42,8 +50,12 @@ private:
     void SetFailed(int code) override;
     bool AskLockedFile(const WideString& source, const WideString& target) override;
 
+    // The worker and its report ticks on timer.
+    bool StartMoves(const RefPtr<ITimer>& timer);
     void Answer(bool retry);
     bool OnTick(std::int64_t elapsed);
+    void OnWorkerNews();
+    void WakeUp();
 
     RefPtr<RepairView> view_;
     const WideString gameFolder_;
@@ -51,6 +63,9 @@ private:
     DiskSpaceChecker::FreeBytes free_;
     RefPtr<ITimer> timer_;
     RefPtr<RepairThread> worker_;
+    GameEndWait wait_;
+    // Made before the worker starts and kept until it has been joined.
+    std::shared_ptr<UiWakeup> wakeup_;
 
     std::mutex lock_;  // guards everything below
     std::condition_variable answered_;

@@ -21,6 +21,12 @@ public:
         }
         return false;
     }
+    StepWork Work() const override { return functor_->Working() ? StepWork::Repair : StepWork::None; }
+    // The answers to the locked-file question go to the repair itself and end nothing.
+    std::optional<StepWork> WorkEndedBy(int code) const override {
+        if (code == PageCommand::RepairLockRetry || code == PageCommand::RepairLockAbort) return StepWork::None;
+        return std::nullopt;
+    }
 
 private:
     ~RepairState() override = default;

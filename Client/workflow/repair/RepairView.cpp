@@ -10,6 +10,10 @@ void RepairView::OnApply() {
     if (window_) window_->SendEvent(WideString(u"Repair.OnApply"));
 }
 
+void RepairView::OnWaitForGame() {
+    if (window_) window_->SendEvent(WideString(u"Repair.OnWaitForGame"));
+}
+
 void RepairView::OnProgress(std::uint8_t percent) {
     if (!window_) return;
     WideStringVector arguments;

@@ -11,6 +11,8 @@ public:
 
     RefPtr<ITimer> CreateTimer() override;
     void OnApply();
+    // A game this launcher started runs: the files are put in place once it has ended.
+    void OnWaitForGame();
     void OnProgress(std::uint8_t percent);
     // Four arguments per entry: path, size, code (0 once in place), index from 0.
     void OnSuccess(const Rip& rip);

@@ -100,8 +100,9 @@ bool RipDownloadFunctor::Run(WideString* torrentName) {
         const String path = ConfinedEntryPath(entry.path);
         if (!path.IsEmpty()) wanted.PushBack(path);
     }
-    if (!info_->SaveRipTorrent(folder_) || !info_->SaveLauncherTorrent(folder_)) {
-        view_->OnDiskSpaceError();
+    int error = 0;
+    if (!info_->SaveRipTorrent(folder_, &error) || !info_->SaveLauncherTorrent(folder_, &error)) {
+        engine_->ReportUnsavedTorrents(error);
         return false;
     }
     if (wanted.Empty()) {

@@ -23,6 +23,7 @@ public:
 
     bool Run(WideString* torrentName) override;
     RefPtr<RipPatch> GetResult() override { return result_; }
+    bool Working() const override { return engine_ && engine_->Working() && !result_ && !failed_; }
 
     DownloadEngine* Engine() const { return engine_.Get(); }
 
@@ -42,8 +43,18 @@ private:
     void OnProgress(const TorrentProgress& sum, std::int64_t total) override { view_->OnProgress(sum, total); }
     void OnPeersInfo(const Vector<TorrentPeerInfo>& peers) override { view_->OnPeersInfo(peers); }
     void OnPeersLost() override { view_->OnPeersLost(); }
-    void OnTorrentError() override { view_->OnError(); }
-    void OnDiskSpaceError() override { view_->OnDiskSpaceError(); }
+    void OnTorrentError() override {
+        failed_ = true;
+        view_->OnError();
+    }
+    void OnDiskSpaceError() override {
+        failed_ = true;
+        view_->OnDiskSpaceError();
+    }
+    void OnFileError(const String& folder, int code) override {
+        failed_ = true;
+        view_->OnFileError(folder, code);
+    }
     bool OnAllFinished() override;
     void OnComplete() override;
     void OnCompleteTimeout() override {}
@@ -60,6 +71,8 @@ private:
     RefPtr<ITorrent> torrent_;
     WideString rootFolder_;
     RefPtr<RipPatch> result_;
+    // The page was told that the download cannot go on.
+    bool failed_ = false;
 };
 
 // True when a damaged file lies in a folder whose name contains "bin" and carries the

@@ -11,6 +11,7 @@ public:
 
     bool OnCommand(int, const WideString&) override { return false; }
     int GetId() const override { return StateId::RipDownload; }
+    StepWork Work() const override { return functor_->Working() ? StepWork::Repair : StepWork::None; }
 
     IRipDownloadFunctor* Functor() const { return functor_.Get(); }
 

@@ -30,6 +30,8 @@ void RipDownloadView::OnError() { Send(u"Repair.OnError"); }
 
 void RipDownloadView::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(window_); }
 
+void RipDownloadView::OnFileError(const String& folder, int code) { DownloaderEvents::OnFileError(window_, folder, code); }
+
 void RipDownloadView::Send(const char16_t* name) {
     if (window_) window_->SendEvent(WideString(name));
 }

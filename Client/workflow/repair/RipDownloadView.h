@@ -22,6 +22,7 @@ public:
     void OnDownloadComplete();
     void OnError();
     void OnDiskSpaceError();
+    void OnFileError(const String& folder, int code);
 
 private:
     ~RipDownloadView() override = default;

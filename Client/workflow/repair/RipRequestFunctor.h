@@ -28,6 +28,7 @@ public:
                                             RipRequestMode mode);
 
     bool Run() override;
+    bool Working() const override { return RequestRunning(); }
     RefPtr<RipPatchInfo> GetResult() override { return result_; }
 
 private:

@@ -11,6 +11,7 @@ public:
 
     bool OnCommand(int, const WideString&) override { return false; }
     int GetId() const override { return StateId::RipRequest; }
+    StepWork Work() const override { return functor_->Working() ? StepWork::Repair : StepWork::None; }
 
     IRipRequestFunctor* Functor() const { return functor_.Get(); }
 

@@ -29,3 +29,5 @@ void RipRequestView::SendCode(const char16_t* name, int code) {
     arguments.PushBack(StrUtil::FormatW("%d", code));
     window_->SendEventArgs(WideString(name), arguments);
 }
+
+void RipRequestView::OnSlowAnswer() { Send(u"Repair.OnSlowAnswer"); }

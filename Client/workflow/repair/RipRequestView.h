@@ -12,11 +12,13 @@ public:
     void OnAnswer();
     // The installed game is older than the version of the repair set.
     void OnUpdateFirst();
-    // A network failure: 3, 6, 8, 9 or 11.
+    // A network failure: 3, 6, 8, 9, 11, or 12 (no address).
     void OnServerError(int code);
     // The server's answer is unusable: -1 or -3.
     void OnLogicError(int code);
     void OnSaveError();
+    // No answer yet after a while: the server answers slowly; the request goes on.
+    void OnSlowAnswer();
 
 private:
     ~RipRequestView() override = default;

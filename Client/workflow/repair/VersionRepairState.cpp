@@ -73,6 +73,22 @@ bool VersionRepairState::OnCommand(int code, const WideString& argument) {
     }
 }
 
+bool VersionRepairState::StartsStep(int code) const {
+    using namespace PageCommand;
+    switch (code) {
+    case FullCheckRun:
+    case ProgressiveFullCheckRun:
+    case ProgressiveMinimumCheckRun:
+    case RipRequest:
+    case RepairGameVersion:
+    case RipDownload:
+    case RipApply:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool VersionRepairState::StartFullCheck() {
     SetStep(nullptr);
     RefPtr<IFullCheckFunctor> functor = steps_.fullCheck ? steps_.fullCheck(window_) : nullptr;

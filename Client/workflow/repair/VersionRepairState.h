@@ -36,6 +36,9 @@ public:
     // The damaged files handed on from the last full check; null when there were none.
     Rip* KeptRip() const { return rip_.Get(); }
 
+protected:
+    bool StartsStep(int code) const override;
+
 private:
     ~VersionRepairState() override = default;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -139,6 +141,17 @@ TEST(PathDisk, FoldersFilesAndCase) {
 
     dir.WriteFile("a/b/blocker", "");
     EXPECT_FALSE(Path::CreateFolders((dir / "a/b/blocker/sub/").c_str()));
+}
+
+// A repeated separator is one: every folder named is made, or the call fails.
+TEST(PathDisk, CreateFoldersMakesEveryFolderOfAPathWithRepeatedSeparators) {
+    TempDir dir;
+    for (const char* path : {"a//b", "c/./d/", "e\\\\f\\g", "h///i//"}) {
+        EXPECT_TRUE(Path::CreateFolders((dir / path).c_str())) << path;
+    }
+    for (const char* made : {"a/b", "c/d", "e/f/g", "h/i"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(dir / made)) << made;
+    }
 }
 
 TEST(PathDisk, TempNamesAndCurrentFolder) {

@@ -123,3 +123,26 @@ TEST_F(LogTest, SwitchedOffLogsCreateNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log of a run that crashed is what the player sends when reporting it, after
+// starting the launcher again.
+TEST_F(LogTest, ThePreviousRunsLogIsKeptAsDotOneAndTheOneBeforeIsDropped) {
+    ASSERT_TRUE(WriteWholeFile(dir / "game/Personal/Logs/kept.log", "the crashed run\n"));
+    ASSERT_TRUE(WriteWholeFile(dir / "game/Personal/Logs/kept.log.1", "the run before\n"));
+    std::ostream* log = GetLog(u"kept.log");
+    ASSERT_NE(log, nullptr);
+    *log << "this run\n";
+    *GetLog(u"kept.log") << "still this run\n" << std::flush;
+    EXPECT_EQ(ReadWholeFile(dir / "game/Personal/Logs/kept.log.1"), "the crashed run\n");
+    EXPECT_EQ(LinesOf(ReadWholeFile(dir / "game/Personal/Logs/kept.log")).size(), 2u);
+
+    // Only a file moves: a folder in the log's place stays, and the run has no log.
+    ASSERT_TRUE(WriteWholeFile(dir / "game/Personal/Logs/folder.log/inside", "x"));
+    EXPECT_EQ(GetLog(u"folder.log"), nullptr);
+    EXPECT_EQ(ReadWholeFile(dir / "game/Personal/Logs/folder.log/inside"), "x");
+    EXPECT_FALSE(FileExistsAt(dir / "game/Personal/Logs/folder.log.1"));
+}
+
+}  // namespace

@@ -103,8 +103,9 @@ protected:
 
     std::string Run(const std::string& installed) {
         outcome = new Outcome();
-        client = HttpPatchClient::Create(LoopbackAddress(*server), WideString(String(installed.c_str())),
-                                         StandardDocuments(), workflow);
+        ServerAddress address = LoopbackAddress(*server);
+        if (addressUnread) address.host = String();
+        client = HttpPatchClient::Create(address, WideString(String(installed.c_str())), StandardDocuments(), workflow);
         if (!client) return "(no client)";
         client->PatchesReady.Connect<&Outcome::OnReady>(outcome.Get());
         client->Finished.Connect<&Outcome::OnFinished>(outcome.Get());
@@ -123,6 +124,7 @@ protected:
     std::unique_ptr<LoopbackHttpServer> server = std::make_unique<LoopbackHttpServer>();
     FakeWorkflow workflow;
     RefPtr<HttpPatchClient> client;
+    bool addressUnread = false;  // the installation's address could not be read
     RefPtr<Outcome> outcome = new Outcome();
 };
 
@@ -256,6 +258,15 @@ TEST_F(HttpPatchClientTest, TheServerListIsFetchedWhereThePageAskedAndSavedWhole
     EXPECT_EQ(Run("1.0.6"), "server:-1");
     workflow.serverListUrl = "nothing after the host";
     EXPECT_EQ(Run("1.0.6"), "network:6");
+}
+
+// The installation's address could not be read (a damaged Launcher.cfg leaves no host):
+// the request ends at once in "no address", not in a network fault, and asks no one.
+TEST_F(HttpPatchClientTest, WithoutTheInstallationsAddressTheRequestEndsInNoAddress) {
+    Serve(CurrentVersionDocument("1.0.6"));
+    addressUnread = true;
+    EXPECT_EQ(Run("1.0.5"), "network:" + std::to_string(HttpClient::kNoAddress));
+    EXPECT_EQ(server->ConnectionCount(), 0u);
 }
 
 TEST_F(HttpPatchClientTest, AnEmptyInstalledVersionMakesNoClient) {

@@ -158,3 +158,30 @@ TEST_F(ServerClientsTest, TheRepairClientAsksForItsFourDocumentsInOrder) {
 }
 
 }  // namespace
+
+// The installation's address could not be read (no host): every client's request ends
+// at once in HttpClient::kNoAddress, which the page tells apart from the network's
+// faults, and asks no one; the patch client's server list, which has an address of its
+// own, is not concerned.
+TEST_F(ServerClientsTest, WithoutTheInstallationsAddressEveryRequestEndsInNoAddress) {
+    ServerAddress unread = LoopbackAddress(*server);
+    unread.host = String();
+    const std::string noAddress = "network:" + std::to_string(HttpClient::kNoAddress);
+
+    RefPtr<HttpCheckingClient> check =
+        HttpCheckingClient::Create(unread, StandardDocuments(), Versions({u"1.0.1"}), Versions({u"1.0.2"}));
+    ConnectErrors(*check, events.Get());
+    EXPECT_EQ(Run(*check), noAddress);
+
+    events = new Events();
+    RefPtr<HttpLauncherClient> launcher = HttpLauncherClient::Create(unread, StandardDocuments());
+    ConnectErrors(*launcher, events.Get());
+    EXPECT_EQ(Run(*launcher), noAddress);
+
+    events = new Events();
+    RefPtr<HttpRipClient> rip = HttpRipClient::Create(unread, StandardDocuments());
+    ConnectErrors(*rip, events.Get());
+    EXPECT_EQ(Run(*rip), noAddress);
+
+    EXPECT_EQ(server->ConnectionCount(), 0u);
+}

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -47,10 +48,12 @@ struct Events : RefCounter {
         seen.push_back("resumed");
         return true;
     }
-    bool OnFileError() {
+    bool OnFileError(const TorrentFileError& error) {
         seen.push_back("file error");
+        fileErrors.push_back(error);
         return true;
     }
+    std::vector<TorrentFileError> fileErrors;
     // Listens to the torrent from now on.
     static RefPtr<Events> Of(ITorrent& torrent) {
         RefPtr<Events> events(new Events);
@@ -269,6 +272,12 @@ TEST_F(SwarmDownload, AFileWhereAFolderBelongsIsAFileError) {
     ASSERT_TRUE(DriveUntil(*session, [&] { return events->Saw("file error"); }));
     EXPECT_EQ(events->finished, 0);
     EXPECT_EQ(folder.ReadFile("Patch/sub"), "a file, not the folder the torrent needs");
+    // The system's reason and the file come across, not merely that something failed.
+    const TorrentFileError& error = events->fileErrors.front();
+    EXPECT_TRUE(error.code == ENOTDIR || error.code == EEXIST) << error.code << " " << error.message.CStr();
+    EXPECT_FALSE(error.IsNoRoom());
+    EXPECT_NE(error.file.Std().find("/Patch/sub"), std::string::npos) << error.file.CStr();
+    EXPECT_FALSE(error.operation.IsEmpty());
 }
 
 // The owner lets go of everything inside a handler while more alerts of the same batch

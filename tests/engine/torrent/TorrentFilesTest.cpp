@@ -176,6 +176,22 @@ TEST(PeerIdText, IsAsciiOnOneLineWhateverThePeerSends) {
     }
 }
 
+// A client's name comes from the peer (its id) or a web seed's server: one line, short.
+TEST(PeerClientText, IsOneShortLineWhateverThePeerOrServerSends) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"aria2 1.36.0", "aria2 1.36.0"},
+        {"nginx/1.22.1", "nginx/1.22.1"},
+        {"nginx\r\nTorrent x finished", "nginx\\x0D\\x0ATorrent x finished"},
+        {"back\\slash \x01\x7F", "back\\\\slash \\x01\\x7F"},
+        {std::string(100, 'x'), std::string(64, 'x')},
+        {"", ""},
+    };
+    for (const auto& [client, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Narrow(PeerClientText(client)), text);
+    }
+}
+
 TEST(EndpointText, IsAddressBlankColonBlankPort) {
     EXPECT_EQ(Narrow(EndpointText(lt::make_address("127.0.0.2"), 6881)), "127.0.0.2 : 6881");
     EXPECT_EQ(Narrow(EndpointText(lt::make_address("10.1.2.3"), 65535)), "10.1.2.3 : 65535");

@@ -37,10 +37,12 @@ private:
     WideString name_;
 };
 
-TorrentPeerInfo Peer(const char16_t* endpoint, const char16_t* id, std::uint32_t down, std::uint32_t up) {
+TorrentPeerInfo Peer(const char16_t* endpoint, const char16_t* id, std::uint32_t down, std::uint32_t up,
+                     const char16_t* client = u"") {
     TorrentPeerInfo peer;
     peer.endpoint = endpoint;
     peer.id = id;
+    peer.client = client;
     peer.downSpeed = 1000;
     peer.totalDownload = down;
     peer.totalUpload = up;
@@ -91,12 +93,14 @@ TEST_F(TorrentsLogTest, WritesEveryPeerSeenOnEachFinish) {
     log.AddTorrent(quick.Get());
 
     torrent->peers.PushBack(Peer(u"10.0.0.9 : 6881", u"-LT2080-first", 100, 0));
-    torrent->peers.PushBack(Peer(u"10.0.0.10 : 50000", u"-A2-1-36-", 4000000000u, 7));
+    // The client's name comes escaped from the torrent (PeerClientText).
+    torrent->peers.PushBack(Peer(u"10.0.0.10 : 50000", u"-A2-1-36-", 4000000000u, 7, u"aria2/1.36.0"));
     log.UpdateAll();
-    // The first peer reconnects from the same port with a new id (kept: first sighting),
-    // the second one from another port (a line of its own); the old entries stay.
+    // The first peer reconnects from the same port with a new id (kept: first sighting)
+    // and now a client's name (the last known), the second one from another port (a line
+    // of its own); the old entries stay.
     torrent->peers.Clear();
-    torrent->peers.PushBack(Peer(u"10.0.0.9 : 6881", u"-LT2080-other", 250, 3));
+    torrent->peers.PushBack(Peer(u"10.0.0.9 : 6881", u"-LT2080-other", 250, 3, u"libtorrent/2.0.8.0"));
     torrent->peers.PushBack(Peer(u"10.0.0.10 : 50001", u"-A2-1-36-", 10, 0));
     log.UpdateAll();
 
@@ -106,9 +110,9 @@ TEST_F(TorrentsLogTest, WritesEveryPeerSeenOnEachFinish) {
     const std::vector<std::string> once = {
         "Torrent patch-1.2.torrent finished",
         "Statistics:",
-        "ip: 10.0.0.10 : 50000, id:-A2-1-36-, dl: 4000000000, up: 7",
+        "ip: 10.0.0.10 : 50000, id:-A2-1-36-, client: aria2/1.36.0, dl: 4000000000, up: 7",
         "ip: 10.0.0.10 : 50001, id:-A2-1-36-, dl: 10, up: 0",
-        "ip: 10.0.0.9 : 6881, id:-LT2080-first, dl: 250, up: 3",
+        "ip: 10.0.0.9 : 6881, id:-LT2080-first, client: libtorrent/2.0.8.0, dl: 250, up: 3",
     };
     std::vector<std::string> expected = {
         "Starting downloading torrent: patch-1.2.torrent",

@@ -48,6 +48,7 @@ struct Sink final : IDownloadSink {
     void OnPeersLost() override { ++peersLost; }
     void OnTorrentError() override { ++errors; }
     void OnDiskSpaceError() override { ++errors; }
+    void OnFileError(const String&, int) override { ++errors; }
     bool OnAllFinished() override {
         ++finished;
         return true;

@@ -2,6 +2,7 @@
 // test sets.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,10 +24,14 @@ namespace {
 
 constexpr std::int64_t kGiB = 1ll << 30;
 
+// What libtorrent reports of a write that found the disk full.
+TorrentFileError NoRoomFor(const char* file) { return TorrentFileError{ENOSPC, String(file), String("file_write"), String("No space left on device")}; }
+
 struct RecordingSink final : IDownloadSink {
     std::vector<std::string> events;
     std::vector<std::pair<TorrentProgress, std::int64_t>> progress;
     std::vector<std::vector<int>> peerSpeeds;
+    std::vector<std::vector<TorrentPeerInfo>> peers;
     bool acceptFinish = true;
     bool timeoutApplies = true;
 
@@ -41,10 +46,14 @@ struct RecordingSink final : IDownloadSink {
         std::vector<int> speeds;
         for (const TorrentPeerInfo& peer : peers) speeds.push_back(peer.downSpeed);
         peerSpeeds.push_back(speeds);
+        this->peers.emplace_back(peers.begin(), peers.end());
     }
     void OnPeersLost() override { events.push_back("peers lost"); }
     void OnTorrentError() override { events.push_back("torrent error"); }
     void OnDiskSpaceError() override { events.push_back("disk space"); }
+    void OnFileError(const String& folder, int code) override {
+        events.push_back("file error " + std::to_string(code) + " in " + folder.Std());
+    }
     bool OnAllFinished() override {
         events.push_back("all finished");
         return acceptFinish;
@@ -150,8 +159,9 @@ TEST_F(EngineOverFakes, ProgressSumsEveryTorrentIn64BitsNeverGoesBackAndListsThe
     first->progress.uploaded = 5 * kGiB;  // past 32 bits
     first->progress.downloadRate = 1000;
     second->progress.downloadRate = 24;
-    for (int speed : {10, 300}) first->peers.PushBack(TorrentPeerInfo{WideString(u"p"), WideString(), 0, speed});
-    second->peers.PushBack(TorrentPeerInfo{WideString(u"q"), WideString(), 0, 200});
+    first->peers.PushBack(TorrentPeerInfo{WideString(u"p : 1"), WideString(), 0, 10});
+    first->peers.PushBack(TorrentPeerInfo{WideString(u"p : 2"), WideString(), 0, 300});
+    second->peers.PushBack(TorrentPeerInfo{WideString(u"q : 1"), WideString(), 0, 200});
     StartEngine();
     first->StateChanged.Fire(3);
     Tick();
@@ -173,6 +183,31 @@ TEST_F(EngineOverFakes, ProgressSumsEveryTorrentIn64BitsNeverGoesBackAndListsThe
     Tick();
     EXPECT_EQ(sink.progress.back().first.totalDone, 5 * kGiB);
     EXPECT_EQ(sink.progress.back().first.percent, 100);
+}
+
+// The web seed and a seeding peer serve both torrents: each is one row, with what both
+// of its connections carry, and ranks by that.
+TEST_F(EngineOverFakes, ASourceOfSeveralTorrentsIsListedOnceWithItsConnectionsAddedUp) {
+    const auto peer = [](const char16_t* endpoint, int down, std::uint32_t received, int up = 0) {
+        TorrentPeerInfo info{WideString(endpoint), WideString(), up, down};
+        info.totalDownload = received;
+        return info;
+    };
+    first->SetDone(kGiB);
+    first->peers.PushBack(peer(u"127.0.0.1 : 8080", 300, 1000, 5));
+    first->peers.PushBack(peer(u"127.0.0.2 : 6881", 400, 10));
+    second->peers.PushBack(peer(u"127.0.0.1 : 8080", 200, 2000, 7));
+    second->peers.PushBack(peer(u"127.0.0.1 : 8081", 50, 3));
+    StartEngine();
+    first->StateChanged.Fire(3);
+    Tick();
+    EXPECT_EQ(sink.peerSpeeds.back(), (std::vector<int>{500, 400, 50}));
+    ASSERT_EQ(sink.peers.back().size(), 3u);
+    const TorrentPeerInfo& seed = sink.peers.back()[0];
+    EXPECT_EQ(seed.endpoint, WideString(u"127.0.0.1 : 8080"));
+    EXPECT_EQ(seed.totalDownload, 3000u);
+    EXPECT_EQ(seed.upSpeed, 12);
+    EXPECT_FLOAT_EQ(engine->Speed().currentSpeed, 950.0f / 1024.0f);
 }
 
 TEST_F(EngineOverFakes, NoBytesForMoreThanFifteenSecondsPastFourGibibytesIsPeersLost) {
@@ -305,7 +340,7 @@ TEST_F(EngineOverFakes, APauseWithoutRoomOrAFileErrorReportsTheDiskOnEveryTick) 
     second->StateChanged.Fire(3);
     first->Paused.Fire();
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::PausedWithRoom);
-    second->FileError.Fire();
+    second->FileError.Fire(NoRoomFor("/games/Patches/b/b.pak"));
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
 }
 
@@ -316,7 +351,7 @@ TEST_F(EngineOverFakes, AFileErrorBeforeTheFinishKeepsTheDownloadFromCompleting)
     StartEngine();
     first->state = 5;
     second->state = 5;
-    second->FileError.Fire();
+    second->FileError.Fire(NoRoomFor("/games/Patches/b/b.pak"));
     first->Finished.Fire();
     second->Finished.Fire();
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
@@ -331,7 +366,7 @@ TEST_F(EngineOverFakes, AFileErrorBeforeTheFinishKeepsTheDownloadFromCompleting)
 TEST_F(EngineOverFakes, WhateverComesAfterAFileErrorTheDiskStaysTheReason) {
     StartEngine();
     first->StateChanged.Fire(3);
-    first->FileError.Fire();
+    first->FileError.Fire(NoRoomFor("/games/Patches/a/a.pak"));
     first->StateChanged.Fire(3);
     first->Paused.Fire();  // with room
     first->Resumed.Fire();
@@ -339,6 +374,48 @@ TEST_F(EngineOverFakes, WhateverComesAfterAFileErrorTheDiskStaysTheReason) {
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoRoom);
     Tick(2);
     EXPECT_EQ(sink.Count("disk space"), 2);
+}
+
+// A full disk or quota is the disk's fault; any other cause of a failed file (a
+// read-only file system, a folder the launcher may not write, libtorrent's own
+// complaint) is told once with the file's folder, and nothing after it turns it into
+// a full disk or a finished download.
+TEST_F(EngineOverFakes, OnlyNoRoomIsToldAsAFullDiskAnyOtherFileErrorNamesItsFolderOnce) {
+    const struct {
+        int code;
+        const char* file;
+        std::vector<std::string> told;  // after three ticks
+    } cases[] = {
+        {ENOSPC, "/games/Patches/P/data/a.pak", {"disk space", "disk space", "disk space"}},
+        {EDQUOT, "/games/Patches/P/data/a.pak", {"disk space", "disk space", "disk space"}},
+        {EROFS, "/games/Patches/P/data/a.pak", {"file error 30 in /games/Patches/P/data"}},
+        {EACCES, "/games/Patches/P/a.pak", {"file error 13 in /games/Patches/P"}},
+        {0, "/games/Patches/P/a.pak", {"file error 0 in /games/Patches/P"}},
+        {EIO, "", {"file error 5 in " + folder.Path().substr(0, folder.Path().size() - 1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        sink = RecordingSink();
+        session = new FakeTorrentSession;
+        first = session->Make(u"a.torrent");
+        second = session->Make(u"b.torrent");
+        first->state = second->state = 5;
+        StartEngine();
+        first->StateChanged.Fire(3);
+        first->FileError.Fire(TorrentFileError{c.code, String(c.file), String("file_open"), String("words")});
+        // What libtorrent does next changes nothing.
+        second->FileError.Fire(NoRoomFor("/games/Patches/P/b.pak"));
+        freeBytes = 0;
+        first->Paused.Fire();
+        freeBytes = 1ull << 40;
+        first->Resumed.Fire();
+        first->Finished.Fire();
+        second->Finished.Fire();
+        Tick(3);
+        EXPECT_EQ(sink.events, c.told);
+        EXPECT_EQ(engine->GetPhase(), c.told[0] == "disk space" ? DownloadEngine::NoRoom : DownloadEngine::FileFailed);
+        engine->Release();
+    }
 }
 
 TEST_F(EngineOverFakes, TheCompletionTimeOutComesOnceWhenEveryByteIsReportedButNoFinish) {

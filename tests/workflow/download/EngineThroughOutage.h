@@ -52,6 +52,7 @@ private:
     void OnPeersLost() override {}
     void OnTorrentError() override { failed_ = true; }
     void OnDiskSpaceError() override { failed_ = true; }
+    void OnFileError(const String&, int) override { failed_ = true; }
     bool OnAllFinished() override { return true; }
     void OnComplete() override { complete_ = true; }
     void OnCompleteTimeout() override { failed_ = true; }

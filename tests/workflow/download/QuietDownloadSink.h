@@ -11,6 +11,7 @@ struct QuietDownloadSink : IDownloadSink {
     void OnPeersLost() override {}
     void OnTorrentError() override {}
     void OnDiskSpaceError() override {}
+    void OnFileError(const String&, int) override {}
     bool OnAllFinished() override { return true; }
     void OnComplete() override {}
     void OnCompleteTimeout() override {}

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -276,6 +277,29 @@ TEST_F(GameStartTest, AStatusWordOfAnotherUserIsNotWatchableWhateverItSays) {
     ASSERT_TRUE(TickUntilEvents(2));
     EXPECT_EQ(window.events, (std::vector<EventRecord>{kPreRun, StartError(u"-2")}));
     EXPECT_FALSE(functor->IsStartPending());
+}
+
+// A word another user left before the start is not this game's, and not the launcher's
+// to remove: it stays, and the start is not watchable.
+TEST_F(GameStartTest, AStatusWordOfAnotherUserLeftBeforeTheStartIsLeftAlone) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can leave an object of another user");
+    const int fd = shm_open(statusName.c_str(), O_CREAT | O_EXCL | O_RDWR, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(GiveToAnotherUser(fd));
+    const std::int32_t theirs = 0;
+    ASSERT_EQ(write(fd, &theirs, sizeof theirs), 4);
+    close(fd);
+    struct stat before {};
+    ASSERT_EQ(stat(("/dev/shm" + statusName).c_str(), &before), 0);
+
+    Start("silent:4");
+    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(TickUntilEvents(2));
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{kPreRun, StartError(u"-2")}));
+    struct stat after {};
+    ASSERT_EQ(stat(("/dev/shm" + statusName).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, kAnotherUid);
 }
 
 TEST_F(GameStartTest, AGameThatCannotBeStartedOrWatchedIsReportedAtOnce) {

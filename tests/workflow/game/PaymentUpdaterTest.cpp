@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/ProgramsUser.h"
 #include "support/ArgvRecord.h"
 #include "support/TempDir.h"
 #include "workflow/game/PaymentUpdater.h"
@@ -73,4 +74,25 @@ TEST(PaymentUpdater, StartsOnlyAnExecutableUpdaterInItsFolder) {
     EXPECT_EQ(record.workingDir, fs::canonical(bin / "ePay").string());
     EXPECT_EQ(record.argv, (std::vector<std::string>{bin / "ePay/autoupdate.exe", "autoupdate.xml", "0", "0"}));
     unsetenv("ARGV_RECORDER_OUT");
+}
+
+// Under an elevated launcher the updater is the player's: it runs with the player's ids
+// and environment, and not at all when the launcher cannot tell who the player is.
+TEST(PaymentUpdater, UnderAnElevatedLauncherRunsAsThePlayerOrNotAtAll) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root starts programs as another user";
+    TempDir bin;
+    fs::permissions(bin.Path(), fs::perms::all);
+    fs::create_directories(bin / "ePay");
+    fs::permissions(bin / "ePay", fs::perms::all);
+    bin.WriteFile("ePay/autoupdate.exe", "#!/bin/sh\necho \"$(id -u) $(id -G) $HOME\" > ../whom\n");
+    chmod((bin / "ePay/autoupdate.exe").c_str(), 0755);
+
+    RunProgramsForThePlayerAs(std::nullopt);
+    EXPECT_FALSE(PaymentUpdater::Launch(bin / "ePay/autoupdate.exe"));
+    RunProgramsForThePlayerAs(AccountOf(65534));
+    SetThePlayersEnvironment({"HOME=/home/player", "PATH=/usr/bin:/bin"});
+    ASSERT_TRUE(PaymentUpdater::Launch(bin / "ePay/autoupdate.exe"));
+    for (int i = 0; i < 200 && bin.ReadFile("whom").empty(); ++i) usleep(25000);
+    RunProgramsForThePlayerAsOurselves();
+    EXPECT_EQ(bin.ReadFile("whom"), "65534 65534 /home/player\n");
 }

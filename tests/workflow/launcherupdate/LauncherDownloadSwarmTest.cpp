@@ -15,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/RequiredEnvironment.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
@@ -242,6 +243,26 @@ TEST_F(LauncherDownloadOnSwarm, AFullTemporaryFolderIsToldAndNoAttemptLeavesItsF
     }
     state = nullptr;
     EXPECT_EQ(Downloads(), std::vector<std::string>{});
+}
+
+// A temporary folder that cannot be written (a read-only mount on the download's
+// folder once its torrent is saved) is told with its cause, and starting again makes a
+// new folder; it is not told as a full disk.
+TEST_F(LauncherDownloadOnSwarm, AReadOnlyFolderIsToldWithItsCauseNeverAsAFullDisk) {
+    Publish();
+    state = new LauncherDownloadState(&window, Steps());
+    ASSERT_NO_FATAL_FAILURE(FetchTheTorrent());
+    const std::vector<std::string> folders = Downloads();
+    ASSERT_EQ(folders.size(), 1u);
+    ReadOnlyFolder readOnly(temp / folders[0]);
+    if (!readOnly.Mounted()) SKIP_UNLESS_REQUIRED("a read-only folder needs root and a mount namespace");
+    ASSERT_TRUE(Command(PageCommand::DownloadLauncher));
+    ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"Downloader.OnFileError"); })) << window.NamesText();
+    TickUntil(timers, [] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(window.events.back(),
+              (EventRecord{u"Downloader.OnFileError", StrUtil::ToWide(String((temp / folders[0] + "/Brennic").c_str())).Std(), u"EROFS"}));
+    EXPECT_FALSE(Saw(window, u"Launcher.OnDiskSpaceError"));
+    EXPECT_FALSE(Saw(window, u"LauncherDownload.OnFinishFilesDownload"));
 }
 
 TEST(LauncherMode, OnlyWholeNumbersCount) {

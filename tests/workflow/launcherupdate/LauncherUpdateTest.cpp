@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "support/versions/SignedVersions.h"
 #include "workflow/launcherupdate/LauncherTree.h"
 #include "workflow/launcherupdate/LauncherUpdateFunctor.h"
+#include "workflow/launcherupdate/ReinstallMark.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
 
 namespace {
@@ -99,6 +101,7 @@ TEST_F(LauncherUpdateTest, UpdateInstallsTheFilesAndMovesTheVersionFileToProfile
     EXPECT_FALSE(dir.Exists("game/bin/game.version"));
     EXPECT_FALSE(dir.Exists("game/bin/docs"));
     EXPECT_FALSE(dir.Exists("LAUdl0001/L/game.version")) << "moved, not copied";
+    EXPECT_FALSE(dir.Exists("game/Profiles/reinstall.mark")) << "the game's files are all there";
     // No temporary file is left beside the targets.
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(ListFolder(dir / "game/bin", entries));
@@ -123,6 +126,57 @@ TEST_F(LauncherUpdateTest, ReinstallKeepsThePlayersDataAndModsAndDeletesLinksNot
     EXPECT_EQ(dir.ReadFile("outside/keep.txt"), "outside the installation");
     EXPECT_EQ(dir.ReadFile("game/bin/Launcher.exe"), "new launcher");
     EXPECT_EQ(dir.ReadFile("game/Profiles/game.version"), newVersion);
+    // The mark names the download the reinstall ran from.
+    EXPECT_EQ(dir.ReadFile("game/Profiles/reinstall.mark"), std::filesystem::canonical(dir / "LAUdl0001").string());
+}
+
+// A later launcher reads the mark: a reinstall cut short can be finished from its
+// download while that still holds the new launcher and its version file; a finished one,
+// or a mark that names anything but a launcher download of this user outside the game,
+// leaves only the check and the repair.
+TEST_F(LauncherUpdateTest, TheMarkTellsAReinstallCutShortFromAFinishedOne) {
+    const std::string download = std::filesystem::canonical(dir / "LAUdl0001").string();
+    dir.WriteFile("game/Patches/LAUnotdl/Launcher.torrent", "d4:infoe");
+    dir.WriteFile("game/Patches/LAUnotdl/L/Launcher.exe", "in the game");
+    dir.WriteFile("game/Patches/LAUnotdl/L/game.version", newVersion);
+    const struct {
+        const char* name;
+        std::optional<std::string> mark;  // none: no mark file
+        bool present;
+        std::string unfinished;
+    } cases[] = {
+        {"no mark", std::nullopt, false, ""},
+        {"cut short", download, true, download},
+        {"no download known", std::string(), true, ""},
+        {"a folder that is no download", dir / "outside", true, ""},
+        {"a download inside the game", dir / "game/Patches/LAUnotdl", true, ""},
+        {"the game itself", dir / "game", true, ""},
+    };
+    dir.WriteFile("outside/L/Launcher.exe", "not a download");
+    dir.WriteFile("outside/L/game.version", newVersion);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink((dir / "game/Profiles/reinstall.mark").c_str());
+        if (c.mark) {
+            ASSERT_TRUE(WriteReinstallMark(dir / "game", *c.mark));
+        }
+        const ReinstallMark mark = ReadReinstallMark(dir / "game", dir / "game/bin");
+        EXPECT_EQ(mark.present, c.present);
+        EXPECT_EQ(mark.unfinished, c.unfinished);
+    }
+    // Once the reinstall has finished, its download has given its version file away.
+    ASSERT_TRUE(WriteReinstallMark(dir / "game", download));
+    ASSERT_EQ(::unlink((dir / "LAUdl0001/L/game.version").c_str()), 0);
+    EXPECT_TRUE(ReadReinstallMark(dir / "game", dir / "game/bin").present);
+    EXPECT_EQ(ReadReinstallMark(dir / "game", dir / "game/bin").unfinished, "");
+    // Only a file is a mark; removing one leaves none, and a link is removed itself.
+    EXPECT_TRUE(RemoveReinstallMark(dir / "game"));
+    EXPECT_FALSE(ReadReinstallMark(dir / "game", dir / "game/bin").present);
+    EXPECT_TRUE(RemoveReinstallMark(dir / "game"));
+    ASSERT_EQ(::symlink((dir / "outside/L/game.version").c_str(), (dir / "game/Profiles/reinstall.mark").c_str()), 0);
+    EXPECT_FALSE(ReadReinstallMark(dir / "game", dir / "game/bin").present);
+    EXPECT_TRUE(RemoveReinstallMark(dir / "game"));
+    EXPECT_TRUE(dir.Exists("outside/L/game.version"));
 }
 
 // The names in a folder that a player sees: hidden ones (a copy that a kill cut short
@@ -173,6 +227,12 @@ TEST(LauncherUpdateKilled, AtAnyInstantLeavesAStartableLauncherAndTheRetryFinish
             EXPECT_EQ(dir.ReadFile("game/Personal/Global.cfg"), "localization = \"en\"\n");
             EXPECT_EQ(dir.ReadFile("game/data/mods/mod.txt"), "a mod");
             EXPECT_NE(CheckedInstallation(dir / "game", dir / "LAUdl0001/L"), "") << "a new attempt is refused";
+            // Once the reinstall has changed anything, the installation is marked: its
+            // version file may name a game whose files are gone.
+            if (reinstall && (version != installedVersion || launcher != "old launcher" ||
+                              !dir.Exists("game/data/Packs/pack.bin"))) {
+                EXPECT_TRUE(dir.Exists("game/Profiles/reinstall.mark")) << "changed without the mark";
+            }
 
             // The download's launcher, started again, finishes what the kill cut short.
             if (run.killed) {
@@ -192,7 +252,11 @@ TEST(LauncherUpdateKilled, AtAnyInstantLeavesAStartableLauncherAndTheRetryFinish
             const std::vector<std::string> bin = reinstall ? std::vector<std::string>{"Launcher.exe", "lib.so"}
                                                            : std::vector<std::string>{"Launcher.exe", "lib.so", "old.dll"};
             EXPECT_EQ(VisibleNames(dir / "game/bin"), bin);
-            EXPECT_EQ(VisibleNames(dir / "game/Profiles"), (std::vector<std::string>{"Launcher.cfg", "game.version"}));
+            // The reinstall's mark stays for the check of the game's files.
+            const std::vector<std::string> profiles =
+                reinstall ? std::vector<std::string>{"Launcher.cfg", "game.version", "reinstall.mark"}
+                          : std::vector<std::string>{"Launcher.cfg", "game.version"};
+            EXPECT_EQ(VisibleNames(dir / "game/Profiles"), profiles);
             if (reinstall) {
                 // The reinstall empties what it does not keep: even what a kill left half-copied.
                 std::vector<FolderEntry> entries;

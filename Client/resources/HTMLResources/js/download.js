@@ -2,7 +2,8 @@
 // the repair, the launcher's own files, the full version of a demo). Each download
 // step opens it with its start event; the shared "Downloader." events then fill one
 // progress bar, the downloaded and total sizes, the speeds, the peers and a peer
-// table, and the state line (checking, connecting, peers lost, no room on the disk).
+// table, and the state line (checking, connecting, peers lost, no room on the disk, a
+// folder that cannot be written and why) with the time left while bytes flow.
 // A download whose own events do not tell which it is (the full version runs as a
 // repair download) is announced first: Download.expect("full").
 //
@@ -13,9 +14,11 @@ var Download = (function () {
     var current = "";       // the kind of download in view, "" when none ran
     var stateKey = "";
     var stateLook = "";
+    var stateValues = null;  // what the state's text names: { folder, cause }
     var lastProgress = null;
     var lastPeers = [];
     var expected = "";      // the kind the next repair download is
+    var averageSpeed = 0;   // bytes per second, for the time left; 0: none known
 
     function element(id) { return document.getElementById(id); }
 
@@ -39,27 +42,62 @@ var Download = (function () {
 
     function speed(bytesPerSecond) { return size(bytesPerSecond) + Texts.get("download.persecond"); }
 
+    // The speed the time left counts with: the engine's speed of each report (every 2 s),
+    // averaged so that one quick or slow report does not throw the estimate about. A
+    // speed that jumps by more than four times (a source came or went) starts the
+    // average anew; without bytes flowing there is no estimate.
+    var kSmoothing = 0.3;
+    var kJump = 4;
+
+    function followSpeed(speed) {
+        if (!(speed > 0)) averageSpeed = 0;
+        else if (!(averageSpeed > 0) || speed > averageSpeed * kJump || speed * kJump < averageSpeed) averageSpeed = speed;
+        else averageSpeed += kSmoothing * (speed - averageSpeed);
+    }
+
+    // "12 min left", from the bytes still to come; "" while no estimate can be made.
+    function timeLeft(p) {
+        if (!(averageSpeed > 0) || !(p.total > p.done) || stateKey !== "download.downloading") return "";
+        var seconds = (p.total - p.done) / averageSpeed;
+        if (seconds < 60) return Texts.get("download.left.underminute");
+        var minutes = Math.round(seconds / 60);
+        if (minutes < 60) return fill(Texts.get("download.left.minutes"), { minutes: String(minutes) });
+        if (minutes >= 24 * 60) return Texts.get("download.left.overday");
+        return fill(Texts.get("download.left.hours"), { hours: String(Math.floor(minutes / 60)),
+                                                        minutes: String(minutes % 60) });
+    }
+
     function fill(template, values) {
         return template.replace(/\{(\w+)\}/g, function (all, name) {
             return Object.prototype.hasOwnProperty.call(values, name) ? values[name] : all;
         });
     }
 
-    function showState(key, look) {
+    // A folder from the disk and the system's name of a cause ("EROFS"): shown as text.
+    function stateText() {
+        var text = Texts.get(stateKey);
+        if (!stateValues) return text;
+        var cause = Texts.get(Texts.coded("download.cause.", stateValues.cause)).replace("{code}", stateValues.cause);
+        return fill(text, { folder: stateValues.folder, cause: cause });
+    }
+
+    function showState(key, look, values) {
         stateKey = key;
         stateLook = look || "";
+        stateValues = values || null;
         var panel = element("download");
         ["lost", "failed", "done"].forEach(function (name) { panel.classList.toggle(name, name === stateLook); });
         var line = element("downloadState");
         line.setAttribute("data-text", key);
-        line.textContent = Texts.get(key);
+        line.textContent = stateText();
+        element("downloadTimeLeft").textContent = lastProgress ? timeLeft(lastProgress) : "";
     }
 
     function render() {
         var panel = element("download");
         if (!current) return;
         element("downloadTitle").textContent = Texts.get("download.title." + current);
-        if (stateKey) showState(stateKey, stateLook);
+        if (stateKey) showState(stateKey, stateLook, stateValues);
         var p = lastProgress || { percent: 0, done: 0, total: 0, down: 0, up: 0, peers: 0 };
         Progress.show(panel, p.percent);
         element("downloadSizes").textContent =
@@ -91,14 +129,15 @@ var Download = (function () {
         current = kind;
         lastProgress = null;
         lastPeers = [];
+        averageSpeed = 0;
         element("download").hidden = false;
         showState("download.starting", "");
         render();
     }
 
-    function update(key, look) {
+    function update(key, look, values) {
         if (!current) return;
-        showState(key, look);
+        showState(key, look, values);
     }
 
     function finish(key) {
@@ -115,23 +154,42 @@ var Download = (function () {
     function launcherKind() { return LauncherUpdate.mode() === "2" ? "reinstall" : "launcher"; }
 
     // The step that ran the download in view was replaced: what arrived stays shown, but
-    // no byte flows and no source is connected any more.
-    function stop() {
+    // no byte flows and no source is connected any more. key: the state's words, when the
+    // download does not go on from what arrived.
+    function stop(key) {
         if (!current || stateLook === "done" || stateLook === "failed") return;
         if (lastProgress) {
             lastProgress.down = 0;
             lastProgress.up = 0;
         }
         lastPeers = [];
-        showState("download.stopped", "lost");
+        showState(key || "download.stopped", "lost");
         render();
+    }
+
+    // A failed, stalled or stopped download is its owner's: once the owner asks the server
+    // anew, what the panel tells is over, and it steps aside until the next download
+    // begins (the footer no longer names it).
+    function dismiss(kinds) {
+        if (kinds.indexOf(current) < 0 || (stateLook !== "failed" && stateLook !== "lost")) return;
+        current = "";
+        stateKey = "";
+        stateLook = "";
+        stateValues = null;
+        element("download").hidden = true;
     }
 
     // A failure before its download began (a torrent refused at the start) opens the
     // panel of that kind of download, so that the failure is told, not dropped.
-    function fail(key, kind) {
+    function fail(key, kind, values) {
         if (kind && (!current || stateLook === "done" || stateLook === "failed")) begin(kind);
-        update(key, "failed");
+        // A failed download receives nothing more.
+        if (lastProgress) {
+            lastProgress.down = 0;
+            lastProgress.up = 0;
+        }
+        update(key, "failed", values);
+        render();
     }
 
     App.module("Downloader", {
@@ -143,6 +201,7 @@ var Download = (function () {
             if (!current) begin("patch");
             lastProgress = { percent: percent, done: number(done), total: number(total),
                              down: number(down), up: number(up) };
+            followSpeed(lastProgress.down);
             // A report after peers were lost says whether bytes flow again.
             if (number(down) > 0 || stateKey !== "download.peerslost") showState("download.downloading", "");
             render();
@@ -166,7 +225,18 @@ var Download = (function () {
         }
     });
 
+    // A file of the download could not be written for another cause than room (a
+    // read-only file system, a folder the launcher may not write): its folder and the
+    // cause. The download stops; its owner offers to try again.
+    App.module("Downloader", {
+        OnFileError: function (folder, cause) {
+            if (!current) begin("patch");
+            fail("download.fileerror", "", { folder: folder || "", cause: cause || "" });
+        }
+    });
+
     App.module("Patching", {
+        OnRequest: function () { dismiss(["patch"]); },
         OnAnswer: function (tooOld) {
             if (tooOld !== "true" && arguments.length > 1) App.send(300);
         },
@@ -176,7 +246,10 @@ var Download = (function () {
         OnDownloadCompleteTimeout: function () { fail("download.timeout"); }
     });
 
+    App.module("FuturePatch", { OnRequest: function () { dismiss(["future"]); } });
+
     App.module("Repair", {
+        OnRequest: function () { dismiss(["repair", "full"]); },
         OnDownloadStart: function () {
             begin(expected || "repair");
             expected = "";
@@ -186,6 +259,7 @@ var Download = (function () {
     });
 
     App.module("LauncherDownload", {
+        OnStartTorrentDownload: function () { dismiss(["launcher", "reinstall"]); },
         // The launcher for a reinstall of the game, or for its own update.
         OnStartFilesDownload: function () { begin(launcherKind()); },
         OnFinishFilesDownload: function () { finish("download.complete." + (current || "launcher")); },

@@ -3,25 +3,33 @@
 // "option.progressive" is "true") the game hub downloads the game: while it is still
 // at work, the check looks only at the files the game needs (502) and leaves the hub
 // alone; otherwise it checks every file (501), and the hub lets go of them meanwhile.
-// Elsewhere it is the plain full check (50). Other scripts start it with FullCheck.run().
+// Elsewhere it is the plain full check (50). Other scripts start it with FullCheck.run(),
+// or FullCheck.start(agreed) once they have asked themselves.
 // A damaged file of the running launcher cannot be repaired from here: the panel
 // offers the reinstall of the game and the launcher's exit.
+//
+// The check runs on a main step of its own, which ends the work of the one before: it
+// asks first (steps.js). A step that takes its place ends the check, which the panel
+// then says; Check files runs it anew.
 var FullCheck = (function () {
     var minimum = false;
+    var running = false;
 
     function element(id) { return document.getElementById(id); }
 
-    function run() {
+    function start(agreed) {
         minimum = false;
         if (Texts.get("option.progressive") !== "true") {
-            App.send(50);
+            App.send(50, agreed);
         } else if (Hub.downloading()) {
             minimum = true;
-            App.send(502);
+            App.send(502, agreed);
         } else {
-            App.send(501);
+            App.send(501, agreed);
         }
     }
+
+    function run() { Steps.run("check", start); }
 
     document.addEventListener("DOMContentLoaded", function () {
         element("fullCheckRun").addEventListener("click", run);
@@ -56,6 +64,7 @@ var FullCheck = (function () {
     }
 
     function finish(key, args) {
+        running = false;
         element("fullCheckRun").disabled = false;
         showResult(key);
         showDamaged(args || []);
@@ -66,8 +75,20 @@ var FullCheck = (function () {
         element("fullCheckExit").hidden = !offer;
     }
 
+    // Another step took the check's place before its end.
+    function stopped() {
+        if (!running) return;
+        element("fullCheckProgress").hidden = true;
+        finish("fullcheck.stopped");
+    }
+    Steps.own("check", { running: function () { return running; }, stopped: stopped });
+    MainStep.replaced(stopped);
+    App.module("Game", { OnEpayCheck: stopped });
+    Layout.tones({ "fullcheck.stopped": "warning" });
+
     App.module("FullCheck", {
         OnStart: function () {
+            running = true;
             element("fullCheckRun").disabled = true;
             offerReinstall(false);
             showResult(minimum ? "fullcheck.running.minimum" : "fullcheck.running");
@@ -89,5 +110,5 @@ var FullCheck = (function () {
         }
     });
 
-    return { run: run };
+    return { run: run, start: start };
 })();

@@ -7,16 +7,21 @@
 // patches first is updated first. The player
 // can give up meanwhile (10002), which restores the demo when the launcher closes.
 // The preferences tell whether the full version downloads in the background
-// ("App.SetDownloadFullState"); while it downloads, the panel says so.
+// ("App.SetDownloadFullState"); while it downloads, the panel says so. A command that
+// puts another step in the game step's place ends the fetch: it asks first (steps.js),
+// the panel says that it stopped, and Try again makes a game step and fetches anew.
 (function () {
     var demoState = "0";
     // What the update road answered: "" not yet, "current", or "behind" (patches to apply).
     var update = "";
-    // "", "offer", "ask", "restart", "request", "download", "install", "done", "failed".
+    // "", "offer", "ask", "restart", "request", "request-slow" (no answer yet after a
+    // while), "request-failed", "download", "install", "done", "failed".
     var stage = "";
     var roadStarted = false;
     var requested = false;
     var background = false;
+    // Another step took the place of the game step that fetched.
+    var stepGone = false;
 
     function element(id) { return document.getElementById(id); }
 
@@ -34,13 +39,13 @@
         fullVersionGet: ["offer"],
         fullVersionYes: ["ask"],
         fullVersionNo: ["ask"],
-        fullVersionRetry: ["request-failed"],
-        fullVersionCancel: ["request", "request-failed", "download"],
+        fullVersionRetry: ["request-slow", "request-failed"],
+        fullVersionCancel: ["request", "request-slow", "request-failed", "download"],
         fullVersionExit: ["done", "failed"]
     };
 
     function showBackground() {
-        element("fullVersionBackground").hidden = !background || !during(["request", "request-failed", "download"]);
+        element("fullVersionBackground").hidden = !background || !during(["request", "request-slow", "request-failed", "download"]);
     }
 
     function enter(next, key, code) {
@@ -84,11 +89,37 @@
         App.send(4001);
     }
 
+    function fetching() { return requested && during(["request", "download", "install"]); }
+
+    function stopped() {
+        if (!fetching()) return;
+        requested = false;
+        stepGone = true;
+        if (Download.kind() === "full") Download.stop();
+        enter("request-failed", "full.stopped");
+    }
+
+    function retry() {
+        Steps.run("full", function (agreed) {
+            if (!stepGone) {
+                request();
+                return;
+            }
+            // The new game step's Game.OnEpayCheck starts the fetch.
+            enter("request", "full.requesting");
+            App.send(70, agreed);
+        });
+    }
+
+    Steps.own("full", { running: fetching, stopped: stopped });
+    MainStep.replaced(stopped);
+    Layout.tones({ "full.stopped": "warning" });
+
     document.addEventListener("DOMContentLoaded", function () {
         element("fullVersionGet").addEventListener("click", function () { App.send(10000); });
         element("fullVersionYes").addEventListener("click", function () { App.send(10001); });
         element("fullVersionNo").addEventListener("click", function () { enter("offer", "full.offer"); });
-        element("fullVersionRetry").addEventListener("click", request);
+        element("fullVersionRetry").addEventListener("click", retry);
         element("fullVersionCancel").addEventListener("click", function () { App.send(10002); });
         element("fullVersionExit").addEventListener("click", function () { App.send(1002); });
     });
@@ -120,10 +151,15 @@
         DoExit: function () { App.send(1002); }
     });
 
+    App.module("Downloader", {
+        OnFileError: function () { if (stage === "download") enter("request-failed", "full.downloadfailed"); }
+    });
+
     App.module("Game", {
         // The game step of this run exists: the fetch starts on it, once.
         OnEpayCheck: function () {
             if (demoState !== "2" || requested) return;
+            stepGone = false;
             requested = true;
             request();
         },
@@ -133,15 +169,25 @@
 
     App.module("Repair", {
         OnRequest: function () { if (during(["request", "request-failed"])) enter("request", "full.requesting"); },
+        // The server has not answered for a while: the request goes on; Try again asks anew.
+        OnSlowAnswer: function () { if (stage === "request") enter("request-slow", "full.slow"); },
         OnAnswer: function () {
-            if (stage !== "request") return;
+            if (!during(["request", "request-slow"])) return;
             enter("download", "full.downloading");
             // The shared download panel shows the download's progress under its own title.
             Download.expect("full");
             App.send(600);
         },
-        OnServerError: function (code) { if (stage === "request") enter("request-failed", "full.servererror", code); },
-        OnLogicError: function (code) { if (stage === "request") enter("request-failed", "full.logicerror", code); },
+        OnServerError: function (code) {
+            if (!during(["request", "request-slow"])) return;
+            // No address to ask (a damaged Launcher.cfg) is no connection problem.
+            enter("request-failed", code === "12" ? "full.noaddress" : "full.servererror", code);
+        },
+        OnLogicError: function (code) {
+            if (during(["request", "request-slow"])) enter("request-failed", "full.logicerror", code);
+        },
+        // The download panel tells why; Try again asks for the full version anew.
+        OnError: function () { if (stage === "download") enter("request-failed", "full.downloadfailed"); },
         // Repeated every two seconds until the next step: the install is asked for once.
         OnDownloadComplete: function () {
             if (stage !== "download") return;

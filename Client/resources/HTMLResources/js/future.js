@@ -9,8 +9,9 @@
 //
 // The side step tells its news with the update road's "Patching." events: from
 // "Global.OnFutureUpdateState" on they come to this script as "FuturePatch." until the
-// side step is over. A main-flow step that replaces the game step ends it too; the
-// next game start goes on from what is on the disk.
+// side step is over. A main-flow step that replaces the game step ends it too (a command
+// that does so asks first, steps.js); the next game start goes on from what is on the
+// disk.
 (function () {
     var offered = false;
     // "", "offered", "asking", "downloading", "done", "none", "failed", "interrupted".
@@ -106,7 +107,7 @@
             end("done", "future.ready");
         },
         OnTorrentError: function () {
-            Download.fail("download.torrenterror", "future");
+            Download.fail("download.torrenterror.future", "future");
             end("failed", "future.failed.download");
         },
         OnDownloadCompleteTimeout: function () {
@@ -115,12 +116,18 @@
         }
     });
 
+    // The download panel names the folder that cannot be written and why.
+    App.module("Downloader", {
+        OnFileError: function () { if (stage === "downloading") end("failed", "future.failed.download"); }
+    });
+
     App.module("Game", {
         OnRun: start,
         // Another game step: the one that held the side step is gone.
         OnEpayCheck: interrupted
     });
     MainStep.replaced(interrupted);
+    Steps.own("future", { running: running, stopped: interrupted });
 
     // The texts are filled in anew for another language: the version goes back in.
     App.module("Locale", {

@@ -4,11 +4,13 @@
 // ("option.epay", 770), then starts the game (700, "LOGIN<=>PASSWORD").
 //
 // While a demo fetches its full version (the demo state "2"), that download runs on
-// the game step: Play then uses the step there and never makes a new one.
+// the game step: Play then uses the step there and never makes a new one, as long as
+// no other step has taken its place.
 //
-// The game step takes the update road's place, and ends the road's download with it:
-// while the road holds an update that downloads or waits for Install, Play asks first
-// (#playConfirm). Cancel leaves everything as it was; "Play now" starts the game.
+// The game step takes the main step's place and ends the work on it: Play asks first
+// through the rule of steps.js while a download, a check or a repair runs, and also
+// while the road's update waits for Install (the game then starts at its installed
+// version). Cancel leaves everything as it was; "Play now" starts the game.
 //
 // The launcher tells when the game was started, not when it ends: the panel says no
 // more than that. Play starts another game once the last start is told. A step that
@@ -23,7 +25,10 @@
 
     function element(id) { return document.getElementById(id); }
 
+    var lastCode;
+
     function showState(key, code) {
+        lastCode = code;
         var line = element("gameState");
         line.setAttribute("data-text", key);
         line.textContent = key ? Texts.get(key).replace("%s", code === undefined ? "" : code) : "";
@@ -38,34 +43,33 @@
         showState(key, code);
     }
 
-    function asking() { return !element("playConfirm").hidden; }
-
-    function closeQuestion() { element("playConfirm").hidden = true; }
-
-    function ask() {
-        var text = element("playConfirmText");
-        text.setAttribute("data-text", UpdateRoad.downloaded() ? "game.ask.downloaded" : "game.ask.downloading");
-        Texts.apply(element("playConfirm"));
-        element("playConfirm").hidden = false;
-        element("playNo").focus();
-    }
+    // Play on the step that holds the full version's download ends nothing.
+    function keepsStep() { return keepStep && stepMade; }
 
     function play() {
         // Enter in the password field, too, waits while Play cannot be pressed.
-        if (starting || element("gamePlay").disabled || asking()) return;
-        if (!(keepStep && stepMade) && UpdateRoad.holdsUpdate()) {
-            ask();
-            return;
-        }
-        begin();
+        if (starting || element("gamePlay").disabled || Steps.asking()) return;
+        if (keepsStep()) begin();
+        else Steps.run("play", begin, unbegin);
     }
 
-    function begin() {
+    var before = { key: "", code: undefined };
+
+    function begin(agreed) {
+        var line = element("gameState");
+        before = { key: line.getAttribute("data-text") || "", code: lastCode };
         starting = true;
         element("gamePlay").disabled = true;
         showState("game.preparing");
-        if (keepStep && stepMade) ready();
-        else App.send(70);
+        if (keepsStep()) ready();
+        else App.send(70, agreed);
+    }
+
+    // The launcher asked about work the page did not know of, and the player said no.
+    function unbegin() {
+        starting = false;
+        element("gamePlay").disabled = false;
+        showState(before.key, before.code);
     }
 
     // The game step is there: refresh the payment updater first when the edition has one.
@@ -85,14 +89,7 @@
         element("gamePassword").addEventListener("keydown", function (event) {
             if (event.key === "Enter") play();
         });
-        element("playYes").addEventListener("click", function () {
-            if (!asking()) return;
-            closeQuestion();
-            if (!starting) begin();
-        });
-        element("playNo").addEventListener("click", closeQuestion);
     });
-    Cancel.add(asking, closeQuestion);
 
     App.onReady(function () { element("gameLogin").hidden = !loginShown(); });
 
@@ -105,9 +102,12 @@
         SetDemoState: function (state) { keepStep = keepStep || state === "2"; }
     });
 
-    MainStep.replaced(function () {
+    // Another step took the game step's place: Play makes a new one.
+    function stepGone() {
+        stepMade = false;
         if (starting) finish(started ? "game.unwatched" : "");
-    });
+    }
+    MainStep.replaced(stepGone);
 
     App.module("Launcher", {
         SetLogin: function (login) { element("gameLoginName").value = login; }

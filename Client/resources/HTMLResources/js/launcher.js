@@ -26,17 +26,17 @@ var Layout = (function () {
         "game.error": "error",
         "download.starting": "busy", "download.checking": "busy", "download.connecting": "busy",
         "download.downloading": "busy", "download.peerslost": "warning", "download.stopped": "warning",
-        "download.diskspace": "error", "download.torrenterror": "error", "download.error": "error",
+        "download.diskspace": "error", "download.fileerror": "error", "download.torrenterror": "error", "download.error": "error",
         "download.timeout": "error", "download.complete.": "ok",
         "repair.asking": "busy", "repair.downloading": "busy", "repair.moving": "busy",
         "repair.versionrepaired": "busy", "repair.peerslost": "warning", "repair.success": "ok",
         "repair.fail.": "error", "repair.saveerror": "error", "repair.error": "error",
-        "repair.launcher": "error", "repair.diskspace": "error",
+        "repair.launcher": "error", "repair.diskspace": "error", "repair.downloadfailed": "error",
         "launcherupdate.installing": "busy", "launcherupdate.fetching": "busy", "launcherupdate.updated": "ok",
         "launcherupdate.done": "ok", "launcherupdate.needed": "warning", "launcherupdate.locked": "error",
-        "launcherupdate.failed": "error", "launcherupdate.torrent": "error", "launcherupdate.stuck": "error",
+        "launcherupdate.failed": "error", "launcherupdate.torrent": "error", "launcherupdate.fileerror": "error", "launcherupdate.stuck": "error",
         "launcherupdate.refused": "error",
-        "launcherupdate.network.": "error", "launcherupdate.server.": "error",
+        "launcherupdate.network.": "error", "launcherupdate.server.": "error", "launcherupdate.slow": "warning",
         "road.running": "busy", "road.initial.checking": "busy", "road.attributes.running": "busy",
         "road.request.asking": "busy", "road.noanswer": "error", "road.initial.repair": "error",
         "road.attributes.readonly": "error", "road.attributes.unknown": "error", "road.request.tooold": "error",
@@ -44,7 +44,7 @@ var Layout = (function () {
         "patching.applyfailed": "error",
         "full.restarting": "busy", "full.preparing": "busy", "full.requesting": "busy",
         "full.downloading": "busy", "full.installing": "busy", "full.installed": "ok",
-        "full.servererror": "error", "full.logicerror": "error", "full.installfailed": "error"
+        "full.servererror": "error", "full.noaddress": "error", "full.logicerror": "error", "full.slow": "warning", "full.downloadfailed": "error", "full.installfailed": "error"
     };
     // The gravest tone wins when a panel has several status lines.
     var GRAVITY = ["", "ok", "busy", "warning", "error"];
@@ -211,7 +211,9 @@ var MainStep = (function () {
         return function () { handlers.forEach(function (handler) { handler(by); }); };
     }
 
-    App.module("InitialCheck", { OnCheckRequest: tell("road"), OnReadyToUpdate: tell("road"), OnNeedRepair: tell("road") });
+    App.module("InitialCheck", { OnCheckRequest: tell("road"), OnReadyToUpdate: tell("road"),
+                                 OnNeedRepair: tell("road"), OnInstallInProgress: tell("road"),
+                                 OnReinstalled: tell("road"), OnReinstallUnfinished: tell("road") });
     App.module("FullCheck", { OnStart: tell("check"), OnFailGameVersion: tell("check") });
     App.module("FastCheck", { OnSuccess: tell("check"), OnFail: tell("check") });
     App.module("LauncherDownload", { OnStartTorrentDownload: tell("launcher") });
@@ -249,9 +251,16 @@ var MainStep = (function () {
         });
     }
 
+    // The launcher names the player's stored language in the page's address, so that the
+    // page paints its first frame in it; "Locale.OnLoad" brings the same choice later.
+    function addressLocale() {
+        var match = /[?&]locale=([A-Za-z0-9_-]+)/.exec(window.location.search);
+        return match ? match[1] : "";
+    }
+
     document.addEventListener("DOMContentLoaded", function () {
         Layout.start();
-        Texts.use("");
+        Texts.use(addressLocale());
         Texts.apply();
         markLocale();
         document.querySelectorAll("[data-command]").forEach(function (button) {

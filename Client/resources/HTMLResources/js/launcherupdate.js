@@ -3,7 +3,9 @@
 // the installed one (26), which removes the download folder. When the update server
 // asks for a newer launcher, the panel downloads it (2700, 2701) and starts it (2702)
 // to update the launcher (mode "1"); a reinstall of the game downloads it the same way
-// and starts it in its own mode ("2", LauncherUpdate.download).
+// and starts it in its own mode ("2", LauncherUpdate.download). The download runs on a
+// main step of its own, which ends the work of the one before: it asks first
+// (steps.js). A step that takes its place ends the download, which starts anew.
 var LauncherUpdate = (function () {
     var mode = "1";
     var retryCommand = null;
@@ -41,16 +43,44 @@ var LauncherUpdate = (function () {
     document.addEventListener("DOMContentLoaded", function () {
         element("launcherUpdateRetry").addEventListener("click", function () {
             if (retryCommand === null) return;
-            showFiles([]);
-            App.send(retryCommand, retryArgument);
+            var command = retryCommand;
+            var argument = retryArgument;
+            Steps.run("launcher", function (agreed) {
+                showFiles([]);
+                App.send(command, agreed === undefined ? argument : agreed);
+            });
         });
         element("launcherUpdateDownload").addEventListener("click", function () { download("1"); });
     });
 
-    function download(downloadMode) {
-        mode = downloadMode;
-        App.send(2700);
+    // started runs once the download is asked for; undone when the launcher then asked
+    // about work in progress and the player said no.
+    function download(downloadMode, started, undone) {
+        Steps.run("launcher", function (agreed) {
+            mode = downloadMode;
+            if (started) started();
+            App.send(2700, agreed);
+        }, undone);
     }
+
+    // Another step took the download's place: it starts anew when tried again.
+    function stopped() {
+        if (!downloading) return;
+        downloading = false;
+        busy(false);
+        show("launcherupdate.stopped", 2700);
+        if (Download.kind() === launcherKind()) Download.stop("download.stopped.anew");
+    }
+
+    function launcherKind() { return mode === "2" ? "reinstall" : "launcher"; }
+
+    Steps.own("launcher", { running: function () { return downloading; }, stopped: stopped });
+    App.module("Game", { OnEpayCheck: stopped });
+    // MainStep and Layout come with launcher.js, after this script.
+    document.addEventListener("DOMContentLoaded", function () {
+        MainStep.replaced(function (by) { if (by !== "launcher") stopped(); });
+        Layout.tones({ "launcherupdate.stopped": "warning", "download.stopped.anew": "warning" });
+    });
 
     App.onReady(function () { App.send(25); });
 
@@ -103,6 +133,8 @@ var LauncherUpdate = (function () {
             downloading = false;
             App.send(2702, mode);
         },
+        // The server has not answered for a while: the fetch goes on, and Try again asks anew.
+        OnSlowAnswer: function () { if (downloading) show("launcherupdate.slow", 2700); },
         OnServerError: function (code) { showError("launcherupdate.network.", code); },
         OnLogicError: function (code) { showError("launcherupdate.server.", code); },
         OnTorrentError: function () {
@@ -133,6 +165,17 @@ var LauncherUpdate = (function () {
             downloading = false;
             busy(false);
             show("launcherupdate.diskspace", 2700);
+        }
+    });
+
+    // A folder of the download cannot be written (the download panel says which and
+    // why): once that is put right, starting again (2700) fetches anew.
+    App.module("Downloader", {
+        OnFileError: function () {
+            if (!downloading) return;
+            downloading = false;
+            busy(false);
+            show("launcherupdate.fileerror", 2700);
         }
     });
 

@@ -14,10 +14,21 @@
 //
 // The install needs the road's own step, which holds the downloaded patches: once
 // another step has replaced it, Install runs the road again (the patches on the disk
-// are checked, not fetched again) and installs when the download is complete. A step
-// that replaces the road's while it downloads ends that download: the panel then says
-// that it stopped and goes on from where it stopped at the next start, or with Try
-// again. Play asks first while the road holds its update (UpdateRoad.holdsUpdate).
+// are checked, not fetched again) and installs when the download is complete. While a
+// game the launcher started runs, the install waits for its end and says so.
+//
+// A step that replaces the road's ends what runs on it: a step of the road, the
+// download, an install that waits for the game. Commands that would end the download
+// or the install ask first (the rule of steps.js; the road's short steps before the
+// download are asked for anew at no cost); once it is ended, the panel says that it
+// stopped, and Try again runs it anew (the download goes on from where it stopped,
+// also at the next start). Play asks also while the road's update waits for Install.
+//
+// The road's first step looks at what earlier runs left: while the patcher still works
+// on the game it says so and waits for its end; an installation that the patcher did
+// not finish is told under the road, with the version the game stayed at and the
+// patcher's log; after a reinstall the road stops there for the check and the repair
+// (reinstalled.js).
 //
 // The road's lines and buttons are made here, inside the "patching" panel (and the
 // manual patch among the update tools when the page has such a group), so that the
@@ -33,6 +44,7 @@ var UpdateRoad = (function () {
         { id: "roadRequest", name: "road.request", command: 30 }
     ];
     var noAnswer = 0;
+    // The step that Try again runs: the one that failed, or one whose server is slow.
     var failedStep = -1;
     // 80 made the road's step the main one and nothing has replaced it since.
     var roadHoldsMain = false;
@@ -44,6 +56,10 @@ var UpdateRoad = (function () {
     var downloading = false;
     var downloaded = false;
     var installWhenDownloaded = false;
+    // The road's step that runs (its index), -1 for none.
+    var stepRunning = -1;
+    // The install was handed over and waits for the game to end.
+    var waitingForGame = false;
 
     function element(id) { return document.getElementById(id); }
 
@@ -80,6 +96,15 @@ var UpdateRoad = (function () {
             road.appendChild(line);
         });
         panel.insertBefore(road, panel.firstChild);
+        // An installation the patcher did not finish: its words, and its log's path as text.
+        var notice = make("p", "roadNotice");
+        notice.hidden = true;
+        notice.appendChild(make("span")).className = "noticeText";
+        var log = notice.appendChild(make("span"));
+        log.className = "noticeLog";
+        log.appendChild(make("span", null, "road.unfinished.log"));
+        log.appendChild(make("span")).className = "path";
+        panel.insertBefore(notice, road.nextSibling);
         var actions = make("div", "patchingActions");
         var installButton = actions.appendChild(button("patchInstall", "patching.install", install));
         installButton.setAttribute("data-title", "patching.install.hint");
@@ -88,7 +113,9 @@ var UpdateRoad = (function () {
         actions.appendChild(Reinstall.button("roadReinstall"));
         panel.appendChild(actions);
         // The manual patch is a tool: among the update tools when the page has them.
-        var manual = button("patchManual", "patching.manual", function () { App.send(3001); });
+        var manual = button("patchManual", "patching.manual", function () {
+            Steps.run("manual", function (agreed) { App.send(3001, agreed); });
+        });
         var tools = element("toolsUpdate");
         if (tools) {
             manual.className = "tool";
@@ -115,15 +142,17 @@ var UpdateRoad = (function () {
         noAnswer = 0;
     }
 
-    function runStep(index) {
+    // agreed: the player's yes to ending the work in progress, when asked.
+    function runStep(index, agreed) {
         clearGuard();
         setStep(index, "running", "road.running");
+        stepRunning = index;
         noAnswer = window.setTimeout(function () { fail(index, "road.noanswer"); }, kNoAnswerMs);
         if (index === 0) {
             roadHoldsMain = true;
             gameStepHeld = false;
         }
-        App.send(steps[index].command);
+        App.send(steps[index].command, agreed);
     }
 
     // The road has answered: a game step that the road replaced comes back.
@@ -141,11 +170,27 @@ var UpdateRoad = (function () {
 
     function done(index, key) {
         clearGuard();
+        stepRunning = -1;
         setStep(index, "done", key);
+        // A step told as slow has answered after all.
+        if (failedStep === index) {
+            failedStep = -1;
+            element("roadRetry").hidden = true;
+        }
+    }
+
+    // The update server has not answered for a while: the step goes on waiting, and
+    // Try again asks anew.
+    function slow(index) {
+        if (line(index).className !== "running") return;
+        setStep(index, "running", "road.slow");
+        failedStep = index;
+        element("roadRetry").hidden = false;
     }
 
     function fail(index, key, detail) {
         clearGuard();
+        stepRunning = -1;
         installWhenDownloaded = false;
         setStep(index, "failed", key, detail);
         failedStep = index;
@@ -153,8 +198,27 @@ var UpdateRoad = (function () {
         roadAnswered();
     }
 
-    function startRoad() {
+    // The version the game stayed at ("" when its description cannot be read) and the
+    // patcher's log ("" when it left none); null hides the notice.
+    var unfinished = null;
+
+    function showNotice() {
+        var notice = element("roadNotice");
+        notice.hidden = !unfinished;
+        if (!unfinished) return;
+        notice.querySelector(".noticeText").textContent = unfinished.version
+            ? Texts.get("road.unfinished").replace("{version}", unfinished.version)
+            : Texts.get("road.unfinished.noversion");
+        notice.querySelector(".noticeLog").hidden = !unfinished.log;
+        notice.querySelector(".path").textContent = unfinished.log;
+    }
+
+    function startRoad(agreed) {
+        unfinished = null;
+        showNotice();
         element("patching").hidden = false;
+        // What the road said before is over: the footer follows the road that runs.
+        showStatus("");
         element("roadRetry").hidden = true;
         element("patchInstall").hidden = true;
         element("patchManual").hidden = true;
@@ -163,43 +227,70 @@ var UpdateRoad = (function () {
         downloading = false;
         downloaded = false;
         installWhenDownloaded = false;
+        waitingForGame = false;
         for (var i = 0; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
-        runStep(0);
+        runStep(0, agreed);
     }
 
     function retry() {
-        if (roadHoldsMain && failedStep > 0) {
-            element("roadRetry").hidden = true;
-            element("roadReinstall").hidden = true;
-            for (var i = failedStep; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
-            runStep(failedStep);
-            return;
-        }
-        restartRoad();
+        Steps.run("update", function (agreed) {
+            if (roadHoldsMain && failedStep > 0) {
+                element("roadRetry").hidden = true;
+                element("roadReinstall").hidden = true;
+                showStatus("");
+                for (var i = failedStep; i < steps.length; ++i) setStep(i, "waiting", "road.waiting");
+                runStep(failedStep, agreed);
+                return;
+            }
+            restartRoad(agreed);
+        });
     }
 
-    function restartRoad() {
+    function restartRoad(agreed) {
         gameStepToRestore = gameStepToRestore || gameStepHeld;
-        startRoad();
+        startRoad(agreed);
     }
 
-    // Another main step replaces the road's own, and ends a download that runs on it.
+    // Another main step replaces the road's own, and ends what runs on it: a step of the
+    // road, the download, or the install that waits for the game.
     function mainStepReplaced() {
-        var stopped = roadHoldsMain && downloading;
+        var held = roadHoldsMain;
         roadHoldsMain = false;
-        if (!stopped) return;
-        downloading = false;
-        setStep(2, "failed", "road.request.stopped");
-        showStatus("patching.stopped");
-        failedStep = 2;
-        element("roadRetry").hidden = false;
-        Download.stop();
+        // A patch from a folder waits on a road's step that the page did not start.
+        if (waitingForGame) {
+            waitingForGame = false;
+            showStatus("patching.install.stopped");
+            element("patchInstall").disabled = false;
+        }
+        if (!held) return;
+        if (stepRunning >= 0) {
+            var index = stepRunning;
+            clearGuard();
+            stepRunning = -1;
+            finish();
+            // The game step it was to make again would take the new step's place.
+            gameStepToRestore = false;
+            setStep(index, "failed", "road.stopped");
+            showStatus("patching.checkstopped");
+            failedStep = index;
+            element("roadRetry").hidden = false;
+        }
+        if (downloading) {
+            downloading = false;
+            setStep(2, "failed", "road.request.stopped");
+            showStatus("patching.stopped");
+            failedStep = 2;
+            element("roadRetry").hidden = false;
+            Download.stop();
+        }
     }
 
     function install() {
         if (!roadHoldsMain) {
-            restartRoad();
-            installWhenDownloaded = true;
+            Steps.run("install", function (agreed) {
+                restartRoad(agreed);
+                installWhenDownloaded = true;
+            });
             return;
         }
         var installButton = element("patchInstall");
@@ -234,6 +325,12 @@ var UpdateRoad = (function () {
         element("patching").classList.remove("busy");
     }
 
+    // The download panel tells why; Try again asks for the patches anew.
+    function downloadFailed() {
+        downloading = false;
+        fail(2, "road.request.download");
+    }
+
     document.addEventListener("DOMContentLoaded", buildMarkup);
 
     App.module("Game", {
@@ -243,18 +340,53 @@ var UpdateRoad = (function () {
         }
     });
     MainStep.replaced(function (by) { if (by !== "road") mainStepReplaced(); });
+    Steps.own("update", { running: function () { return roadHoldsMain && downloading; }, stopped: mainStepReplaced });
+    Steps.own("install", { running: function () { return waitingForGame; }, stopped: mainStepReplaced });
+    // Nothing is lost when another step takes the road's place once the update is
+    // downloaded (Install runs the road again), but the game would start without it.
+    Steps.own("installable", {
+        only: ["play"],
+        running: function () { return roadHoldsMain && downloaded; },
+        stopped: mainStepReplaced
+    });
 
-    App.onReady(startRoad);
+    App.onReady(function () { startRoad(); });
     Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning",
+                   "road.stopped": "warning", "patching.checkstopped": "warning", "patching.waitgame": "warning",
+                   "patching.install.stopped": "warning", "road.slow": "warning",
                    "patching.refused.": "error", "patching.applyrefused": "error" });
+
+    Layout.tones({ "road.initial.inprogress": "busy", "road.initial.reinstalled": "ok",
+                   "road.initial.reinstallunfinished": "warning", "road.initial.stopped": "warning" });
+    // The notice's words follow the language.
+    App.module("Locale", { OnLoad: function () { if (element("roadNotice")) showNotice(); } });
 
     App.module("InitialCheck", {
         OnCheckRequest: function () { answered(0, "road.initial.checking"); },
+        // The patcher holds the game: the step waits for it, however long it takes.
+        OnInstallInProgress: function () { answered(0, "road.initial.inprogress"); },
+        OnUnfinishedInstall: function (version, log) {
+            unfinished = { version: version || "", log: log || "" };
+            showNotice();
+        },
+        // The road stops here: the game's files are checked and downloaded first.
+        OnReinstalled: function () {
+            done(0, "road.initial.reinstalled");
+            roadAnswered();
+        },
+        OnReinstallUnfinished: function () { fail(0, "road.initial.reinstallunfinished"); },
         OnReadyToUpdate: function () {
-            done(0, "road.initial.none");
+            // The road goes on, whatever the patcher left: the notice below tells of it.
+            if (unfinished) {
+                clearGuard();
+                setStep(0, "failed", "road.initial.stopped");
+            } else {
+                done(0, "road.initial.none");
+            }
             runStep(1);
         },
-        OnNeedRepair: function () { fail(0, "road.initial.repair"); }
+        OnNeedRepair: function () { fail(0, "road.initial.repair"); },
+        OnSlowAnswer: function () { slow(0); }
     });
 
     App.module("CheckAttributes", {
@@ -311,6 +443,7 @@ var UpdateRoad = (function () {
             showStatus("patching.launcher");
             roadAnswered();
         },
+        OnSlowAnswer: function () { slow(2); },
         OnServerError: function (code) {
             finish();
             fail(2, "road.request.failed");
@@ -340,20 +473,30 @@ var UpdateRoad = (function () {
         // With what was refused ("version", "chain", "applier"), the patches arrived but
         // are not what the signed version files vouch for: nothing is installed.
         OnTorrentError: function (refused) {
-            downloading = false;
-            fail(2, "road.request.download");
+            downloadFailed();
             if (refused) showStatus("patching.refused." + refused);
         },
         // The launcher stays open: the applier or the plan could not be put in place, or
         // ("applier") the applier is not the one the signed version files list.
         OnApplyFailed: function (refused) {
+            waitingForGame = false;
             element("patchInstall").disabled = false;
             showStatus(refused === "applier" ? "patching.applyrefused" : "patching.applyfailed");
+        },
+        // A game the launcher started runs: the hand-over comes once it has ended.
+        OnWaitForGame: function () {
+            waitingForGame = true;
+            element("patchInstall").disabled = true;
+            showStatus("patching.waitgame");
         }
     });
+    // A folder of the road's download cannot be written: once that is put right, Try again.
+    App.module("Downloader", {
+        OnFileError: function () { if (downloading) downloadFailed(); }
+    });
+
     // The repair and other panels: whether the update waits to be installed, its install,
-    // and the road run again to fetch it. Whether the road's own step holds an update
-    // that is downloading or waits for Install, which a new main step would end.
-    return { downloaded: function () { return downloaded; }, install: install, update: restartRoad,
-             holdsUpdate: function () { return roadHoldsMain && (downloading || downloaded); } };
+    // and the road run again to fetch it.
+    return { downloaded: function () { return downloaded; }, install: install,
+             update: function () { Steps.run("update", restartRoad); } };
 })();

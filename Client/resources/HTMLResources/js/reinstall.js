@@ -24,8 +24,7 @@ var Reinstall = (function () {
 
     function confirm() {
         close();
-        setRunning(true);
-        LauncherUpdate.download("2");
+        LauncherUpdate.download("2", function () { setRunning(true); }, function () { setRunning(false); });
     }
 
     // A place's own button, hidden until that place shows it.
@@ -53,6 +52,9 @@ var Reinstall = (function () {
 
     // The launcher panel tells why the download stopped; the player may ask again.
     function stopped() { setRunning(false); }
+    Steps.own("launcher", { running: function () { return false; }, stopped: stopped });
+    MainStep.replaced(function (by) { if (by !== "launcher") stopped(); });
+    App.module("Game", { OnEpayCheck: stopped });
     App.module("LauncherDownload", {
         OnServerError: stopped,
         OnLogicError: stopped,

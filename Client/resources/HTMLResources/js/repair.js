@@ -7,10 +7,22 @@
 // and the files are checked once more. A damaged file of the launcher itself is
 // not repaired: the panel offers the reinstall of the game. The server's repair files
 // are those of its newest version: a game behind it is updated first, through the
-// update road's install when the update is downloaded, else its download.
+// update road's install when the update is downloaded, else its download. While a
+// game the launcher started runs, the files are put in place once it has ended.
+//
+// The repair runs on the check's main step, which keeps the damaged files it found.
+// A command that puts another step in its place ends the repair: it asks first
+// (steps.js), and the panel then says that the repair stopped and offers Repair again.
+// Once another step has taken the check's place, Repair (and the version file's
+// repair) checks the files again first and goes on when the check has reported.
 (function () {
     var phase = "";  // "", "request", "download", "moving", "version"
     var lockedAnswer = "";  // "", "skip" or "stop": how the last locked file was answered
+    // The check's step, which the repair needs, is still the main one.
+    var holdsMain = false;
+    // What to go on with once the files have been checked again: "", "repair", "version".
+    var afterCheck = "";
+    var before = "";  // the status before a start the launcher asked about
 
     function element(id) { return document.getElementById(id); }
 
@@ -100,19 +112,76 @@
         App.send(command);
     }
 
+    function startRepair(agreed) {
+        before = element("repairStatus").getAttribute("data-text") || "";
+        busy();
+        phase = "request";
+        lockedAnswer = "";
+        element("repairResults").hidden = true;
+        showRepairing(true);
+        App.send(60, agreed);
+    }
+
+    function startVersionRepair(agreed) {
+        before = element("repairStatus").getAttribute("data-text") || "";
+        busy();
+        phase = "version";
+        App.send(6, agreed);
+    }
+
+    // The launcher asked about work the page did not know of, and the player said no.
+    function undoStart() {
+        showRepairing(false);
+        setStatus(before);
+        idle();
+    }
+
+    // The check's list is gone with its step: the files are checked again first.
+    function checkFirst(next, agreed) {
+        afterCheck = next;
+        FullCheck.start(agreed);
+    }
+
+    function repairOrCheck(next, start) {
+        Steps.run("repair", function (agreed) {
+            if (holdsMain) start(agreed);
+            else checkFirst(next, agreed);
+        }, undoStart);
+    }
+
+    // Another step has taken the check's place: a repair that ran on it stopped.
+    function stepGone() {
+        holdsMain = false;
+        if (!phase) return;
+        var was = phase;
+        element("repairLocked").hidden = true;
+        element("repairProgress").hidden = true;
+        if (Download.kind() === "repair") Download.stop();
+        showRepairing(false);
+        setStatus("repair.stopped");
+        showButtons(was !== "version", was === "version");
+        idle();
+    }
+
+    // A step other than the check asked for takes its place: nothing follows it.
+    function otherStep() {
+        afterCheck = "";
+        stepGone();
+    }
+
+    Steps.own("repair", { running: function () { return phase !== ""; }, stopped: stepGone });
+    MainStep.replaced(function (by) {
+        if (by === "check") stepGone();
+        else otherStep();
+    });
+    App.module("Game", { OnEpayCheck: otherStep });
+    App.module("FastCheck", { OnSuccess: otherStep, OnFail: otherStep });
+    Layout.tones({ "repair.stopped": "warning", "repair.waitgame": "warning" });
+
     document.addEventListener("DOMContentLoaded", function () {
-        element("repairRun").addEventListener("click", function () {
-            busy();
-            phase = "request";
-            lockedAnswer = "";
-            element("repairResults").hidden = true;
-            showRepairing(true);
-            App.send(60);
-        });
+        element("repairRun").addEventListener("click", function () { repairOrCheck("repair", startRepair); });
         element("repairVersion").addEventListener("click", function () {
-            busy();
-            phase = "version";
-            App.send(6);
+            repairOrCheck("version", startVersionRepair);
         });
         element("repairUpdate").addEventListener("click", function () {
             element("repairUpdate").disabled = true;
@@ -124,17 +193,28 @@
         element("repairAbort").addEventListener("click", function () { answerLocked(8000, "stop"); });
     });
 
+    // The check's own step: the repair's from now on. What was to follow it goes on.
     App.module("FullCheck", {
-        OnStart: reset,
+        OnStart: function () {
+            reset();
+            holdsMain = true;
+        },
         OnComplete: function () {
             element("repair").hidden = false;
             showButtons(true, false);
+            if (afterCheck === "repair") startRepair();
+            afterCheck = "";
         },
         OnFailGameVersion: function () {
             reset();
+            holdsMain = true;
             element("repair").hidden = false;
             showButtons(false, true);
-        }
+            if (afterCheck === "version") startVersionRepair();
+            afterCheck = "";
+        },
+        OnSuccess: function () { afterCheck = ""; },
+        OnSystemCrash: function () { afterCheck = ""; }
     });
 
     App.module("Repair", {
@@ -156,6 +236,12 @@
             element("download").hidden = true;
             setStatus("repair.moving");
             showProgress(0);
+        },
+        // A game the launcher started runs: the moves wait for its end.
+        OnWaitForGame: function () {
+            element("download").hidden = true;
+            element("repairProgress").hidden = true;
+            setStatus("repair.waitgame");
         },
         OnProgress: function (percent) { showProgress(percent); },
         OnLockedFile: function (source, target) {
@@ -191,11 +277,18 @@
             idle();
             FullCheck.run();
         },
+        // The server has not answered for a while: the request goes on, and the button
+        // that started it asks anew.
+        OnSlowAnswer: function () {
+            if (phase !== "request" && phase !== "version") return;
+            setStatus(phase === "request" ? "repair.slow" : "repair.slow.version");
+            element(phase === "request" ? "repairRun" : "repairVersion").disabled = false;
+        },
         OnServerError: function (code) { fail(Texts.coded("patching.network.", code)); },
         OnLogicError: function (code) { fail(Texts.coded("patching.server.", code)); },
         OnSaveError: function () { fail("repair.saveerror"); },
-        // The download panel tells why the download failed.
-        OnError: function () { fail(""); },
+        // The download panel tells why the download failed; Repair tries again.
+        OnError: function () { if (phase === "download") fail("repair.downloadfailed"); },
         OnLauncherRepair: function () {
             fail("repair.launcher");
             showButtons(false, false, true);
@@ -212,11 +305,18 @@
         }
     });
 
-    Layout.tones({ "repair.updatefirst": "warning" });
+    Layout.tones({ "repair.updatefirst": "warning", "repair.slow": "warning" });
 
     App.module("Launcher", {
         OnDiskSpaceError: function () {
             if (phase === "download") fail("");
+        }
+    });
+
+    // The download panel names the folder and the cause; Repair tries again.
+    App.module("Downloader", {
+        OnFileError: function () {
+            if (phase === "download") fail("repair.downloadfailed");
         }
     });
 })();
