@@ -265,6 +265,23 @@ TEST_F(LauncherDownloadOnSwarm, AReadOnlyFolderIsToldWithItsCauseNeverAsAFullDis
     EXPECT_FALSE(Saw(window, u"LauncherDownload.OnFinishFilesDownload"));
 }
 
+// A file of the download that cannot be written (a file where its folder should be) is
+// a failure told like the others: the download ends and its folder goes, so that "Try
+// again" starts in a new one.
+TEST_F(LauncherDownloadOnSwarm, AFileThatCannotBeWrittenEndsTheDownloadAndItsFolderGoes) {
+    Publish();
+    state = new LauncherDownloadState(&window, Steps());
+    ASSERT_NO_FATAL_FAILURE(FetchTheTorrent());
+    const std::vector<std::string> folders = Downloads();
+    ASSERT_EQ(folders.size(), 1u);
+    ASSERT_TRUE(WriteWholeFile(temp / (folders[0] + "/Brennic"), "in the way"));
+    ASSERT_TRUE(Command(PageCommand::DownloadLauncher));
+    ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"Downloader.OnFileError"); })) << window.NamesText();
+    EXPECT_TRUE(TickUntil(timers, [&] { return Downloads().empty(); })) << "the failed attempt's folder stays";
+    EXPECT_FALSE(Saw(window, u"LauncherDownload.OnFinishFilesDownload"));
+    EXPECT_FALSE(Saw(window, u"Launcher.OnDiskSpaceError"));
+}
+
 TEST(LauncherMode, OnlyWholeNumbersCount) {
     const std::vector<std::pair<const char16_t*, int>> cases = {
         {u"1", 1},   {u"2", 2},     {u"0x2", 2},  {u"01", 1}, {u"010", 8}, {u"", 0},
