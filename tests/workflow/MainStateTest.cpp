@@ -9,7 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "shell/CheckedStart.h"
+#include "shell/relay/PlayerLink.h"
 #include "workflow/MainState.h"
 #include "workflow/PageCommands.h"
 #include "workflow/SingleState.h"
@@ -291,7 +294,8 @@ TEST_F(MainStateTest, TheFirewallToolOpensTheSettingsOrNamesThePortsTheFirewallM
 // After a self-update the launcher that 26 starts is the installation's own, and it
 // starts only as the updated installation's signed version file lists it: one that
 // differs is not started, the page hears it and the window stays; the listed one
-// starts and the window ends.
+// starts and the window ends. In an elevated instance the listed one gets the link to
+// the player's window; one that was not started leaves it with this instance.
 TEST(LauncherRestart, TheLauncherToStartIsTheOneTheSignedFileLists) {
     if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the listing is signed with the sample key");
     TempDir game;
@@ -312,6 +316,10 @@ TEST(LauncherRestart, TheLauncherToStartIsTheOneTheSignedFileLists) {
                        SignedVersionFile({"1.0.1", {{"/bin/", {ListedFile("Launcher.exe", listed ? launcher : "other")}}}}));
         ManualTimerHost timers;
         RecordingWindow window(&timers);
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        PlayerLink link(pair[0], ::dup(pair[0]));
+        SetThePlayerLink(&link);
         RefPtr<MainState> root(MainState::Create(&window, FeatureFactories()));
         EXPECT_TRUE(root->OnCommand(PageCommand::RunNewLauncher, WideString()));
         for (int i = 0; i < 2000 && window.ended.empty() && window.events.empty(); ++i) {
@@ -328,6 +336,9 @@ TEST(LauncherRestart, TheLauncherToStartIsTheOneTheSignedFileLists) {
                                          {u"Launcher.OnProgramDiffers", u"bin/Launcher.exe"}}));
             EXPECT_FALSE(WaitForArgvRecord(game / "record", 300, record));
         }
+        EXPECT_EQ(link.HandedOver(), listed);
+        SetThePlayerLink(nullptr);
+        ::close(pair[1]);
     }
     ::unsetenv("ARGV_RECORDER_OUT");
     SetAppParams(nullptr);
