@@ -18,12 +18,11 @@
 #include "shell/LauncherOnDisplay.h"
 #include "shell/ProgramStarts.h"
 #include "support/AnotherUser.h"
+#include "support/PageDriver.h"
 #include "support/PrivateXvfb.h"
 #include "support/RequiredEnvironment.h"
 
 namespace {
-
-constexpr int kExitX = 735, kExitY = 12;
 
 // Every entry below folder (the folder too) that is not the player's, by path.
 std::vector<std::string> NotThePlayers(const std::string& folder) {
@@ -75,19 +74,24 @@ TEST(ElevatedRun, LeavesNothingOfRootsInThePlayersFolders) {
     const std::optional<SpawnRequest> elevated = BuildElevatedStart(tree / "bin/Launcher.exe", false);
     ASSERT_TRUE(elevated);
     const std::vector<std::string> arguments(elevated->argv.begin() + 1, elevated->argv.end());
-    ProcessHandle launcher =
-        StartLauncherAt(tree, elevated->program, xvfb.Display(), arguments, "",
-                        {"XDG_RUNTIME_DIR=" + player + "/run",
-                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + player + "/run/bus",
-                         "XDG_CONFIG_HOME=" + player + "/config", "XDG_CACHE_HOME=" + player + "/cache",
-                         "XDG_DATA_HOME=" + player + "/data", "XDG_STATE_HOME=" + player + "/data"});
+    // The page driver's socket lies in the game tree, none of the player's folders.
+    std::vector<std::string> environment =
+        PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, tree / "driver.sock");
+    environment.insert(environment.end(),
+                       {"XDG_RUNTIME_DIR=" + player + "/run", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + player + "/run/bus",
+                        "XDG_CONFIG_HOME=" + player + "/config", "XDG_CACHE_HOME=" + player + "/cache",
+                        "XDG_DATA_HOME=" + player + "/data", "XDG_STATE_HOME=" + player + "/data"});
+    ProcessHandle launcher = StartLauncherAt(tree, elevated->program, xvfb.Display(), arguments, "", environment);
     setenv("PATH", path ? path : "/usr/bin:/bin", 1);
     ASSERT_TRUE(launcher.IsValid());
 
     int x = 0, y = 0;
     const bool shown = WaitForLauncherPage(display, tree, x, y);
     EXPECT_TRUE(shown);
-    if (shown) Click(display, x + kExitX, y + kExitY);
+    PageDriver driver(tree / "driver.sock");
+    if (shown) {
+        EXPECT_TRUE(driver.WaitForClickable("exit", 10000) && driver.Click("exit")) << driver.error();
+    }
     EXPECT_EQ(WaitForLauncherExit(launcher, shown ? 8000 : 0), 0) << ReadAll(tree / "stderr").substr(0, 4000);
     XCloseDisplay(display);
 
