@@ -52,7 +52,8 @@ struct PanelRun {
     // Sends the next state's events, and in a while photographs the panel and asks the
     // page for its look.
     void ShowNext() {
-        for (const auto& [name, arguments] : steps[next].events) dialog->View().SendEventArgs(WideString(name), arguments);
+        for (const auto& [name, arguments] : steps[next].events)
+            dialog->View().SendEventArgs(WideString(name), arguments);
         ++next;
         g_timeout_add(kPaintMs, &PanelRun::TakeAndReport, this);
     }
@@ -117,5 +118,6 @@ TEST_F(DownloadPanelPage, ThePatchDownloadShowsProgressSizesSpeedsPeersAndEachSt
     for (const auto& [code, argument] : dialog.commands) codes.push_back(code);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 300), 1);
     ASSERT_EQ(run.looks.size(), run.steps.size());
-    for (std::size_t i = 0; i < run.steps.size(); ++i) EXPECT_EQ(run.looks[i], run.steps[i].look) << run.steps[i].screenshot;
+    for (std::size_t i = 0; i < run.steps.size(); ++i)
+        EXPECT_EQ(run.looks[i], run.steps[i].look) << run.steps[i].screenshot;
 }

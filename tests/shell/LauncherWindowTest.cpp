@@ -65,10 +65,12 @@ TEST(LauncherWindow, ShowsItsPageTalksToTheRootStateAndClosesWithItsExitButton) 
         // answers in the launcher's network. A check started before would cut the road short.
         EXPECT_TRUE(WaitForText(log, "page event Patching.OnServerError", 10000)) << ReadAll(log);
         if (checkable) {
-            EXPECT_TRUE(driver.WaitForClickable("fullCheckRun", 10000) && driver.Click("fullCheckRun")) << driver.error();
+            EXPECT_TRUE(driver.WaitForClickable("fullCheckRun", 10000) && driver.Click("fullCheckRun"))
+                << driver.error();
             EXPECT_TRUE(WaitForText(log, "page event FullCheck.OnComplete", 10000)) << ReadAll(log);
             // Two files are missing: the quick check fails too.
-            EXPECT_TRUE(driver.WaitForClickable("fastCheckRun", 10000) && driver.Click("fastCheckRun")) << driver.error();
+            EXPECT_TRUE(driver.WaitForClickable("fastCheckRun", 10000) && driver.Click("fastCheckRun"))
+                << driver.error();
             EXPECT_TRUE(WaitForText(log, "page event FastCheck.OnFail", 10000)) << ReadAll(log);
         }
         // The web process paints on its own time; the page changes just after the event.

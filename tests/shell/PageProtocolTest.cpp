@@ -62,7 +62,8 @@ std::map<std::string, int> CommandTable() {
     const std::string header = Read(kRoot / "Client/shell/html/PageCommands.h");
     ForEachMatch(header, space, [&](const std::smatch& m) {
         const std::string body = header.substr(m.position(0), header.find('}', m.position(0)) - m.position(0));
-        ForEachMatch(body, entry, [&](const std::smatch& e) { table.emplace(m[1].str() + "." + e[1].str(), std::stoi(e[2])); });
+        ForEachMatch(body, entry,
+                     [&](const std::smatch& e) { table.emplace(m[1].str() + "." + e[1].str(), std::stoi(e[2])); });
     });
     return table;
 }
@@ -91,7 +92,8 @@ std::map<std::string, int> ArchivedCommandTable() {
         static const std::regex member(R"re((\w+): (\d+))re");
         ForEachMatch(script, object, [&](const std::smatch& o) {
             const std::string body = o[2];
-            ForEachMatch(body, member, [&](const std::smatch& e) { table.emplace(o[1].str() + "." + e[1].str(), std::stoi(e[2])); });
+            ForEachMatch(body, member,
+                         [&](const std::smatch& e) { table.emplace(o[1].str() + "." + e[1].str(), std::stoi(e[2])); });
         });
     }
     return table;
@@ -254,7 +256,8 @@ TEST(PageProtocol, ThePageSendsOnlyCommandsOfTheTableItsArchiveCarries) {
                         (firewall && table.count("FirewallCommand." + m[1].str())))
                 << "data-command=\"" << m[1] << "\" names no command of the table";
         });
-        ForEachMatch(text, literal, [&](const std::smatch& m) { ADD_FAILURE() << m[0] << ": a code written out by hand"; });
+        ForEachMatch(text, literal,
+                     [&](const std::smatch& m) { ADD_FAILURE() << m[0] << ": a code written out by hand"; });
     }
     // The readers still find the names: a new notation fails here.
     EXPECT_GT(names, 40u);
