@@ -17,7 +17,7 @@
 #include "support/ArgvRecord.h"
 #include "support/TempDir.h"
 #include "workflow/MainState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/SingleState.h"
 #include "workflow/WorkflowValues.h"
 

@@ -1,7 +1,7 @@
 #include "workflow/patches/VersionUpdateState.h"
 
 #include "shell/AppParams.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
 #include "workflow/checks/CheckAttributesState.h"

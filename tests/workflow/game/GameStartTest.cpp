@@ -29,7 +29,7 @@
 #include "support/ManualTimerHost.h"
 #include "support/ZipBuilder.h"
 #include "workflow/MainState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/Settings.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"

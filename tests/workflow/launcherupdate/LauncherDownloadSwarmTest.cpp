@@ -20,7 +20,7 @@
 #include "support/TempDir.h"
 #include "support/torrents/LoopbackSwarm.h"
 #include "support/torrents/SessionDriver.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/RecordingWindow.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
 #include "workflow/launcherupdate/LauncherDownloadState.h"
