@@ -46,7 +46,7 @@
 #include "support/torrents/SeedSession.h"
 #include "support/torrents/SessionDriver.h"
 #include "support/torrents/TorrentFixtures.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/patches/PatchesDownloadFunctor.h"
 #include "workflow/patches/VersionUpdateState.h"
 

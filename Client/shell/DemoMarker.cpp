@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/runtime/StrUtil.h"
+#include "platform/names/OutsideNames.h"
 #include "platform/posix/FileMove.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/posix/TreeDeletion.h"
@@ -20,9 +21,7 @@ constexpr std::size_t kMarkerLimit = 260;
 WideString DemoDownloadFolderName(std::string_view contents) {
     contents = contents.substr(0, std::min(contents.size(), kMarkerLimit));
     contents = contents.substr(0, contents.find('\0'));
-    if (contents.empty() || contents == "." || contents == "..") return WideString();
-    for (unsigned char c : contents)
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return WideString();
+    if (!OutsideNames::IsPlainName(contents)) return WideString();
     WideString name;
     if (!StrUtil::Utf8ToWide(name, String(contents))) return WideString();
     return name;

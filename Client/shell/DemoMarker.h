@@ -7,8 +7,8 @@
 #include "shell/AppParams.h"
 
 // The folder name a marker's contents give, or "" when they do not name exactly one
-// plain folder inside the patches folder ("", ".", "..", paths, control characters
-// and invalid UTF-8 name nothing).
+// plain folder inside the patches folder (a plain name, OutsideNames.h; invalid UTF-8
+// names nothing either).
 WideString DemoDownloadFolderName(std::string_view markerContents);
 
 // The patches folder's subfolder the full version is downloaded into.

@@ -14,7 +14,7 @@
 #include "platform/process/ProgramsUser.h"
 #include "shell/AppParams.h"
 #include "shell/ProgramStarts.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StepCommands.h"
 #include "workflow/WorkflowValues.h"
 

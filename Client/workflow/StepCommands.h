@@ -2,7 +2,7 @@
 // The commands that put a step in place of another, which end the work in progress of
 // the step they replace, and the argument by which the page says that the player
 // agreed to that (MainState holds the rule).
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 
 namespace PageCommand {
 // The commands that put a step in place of another (none takes an argument of its own).

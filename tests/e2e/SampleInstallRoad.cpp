@@ -149,13 +149,7 @@ void SampleInstallRoad::Photograph(const std::string& state) {
     std::cout << "screenshot: " << path << std::endl;
 }
 
-bool SampleInstallRoad::ClickSelector(const std::string& selector) {
-    std::string value;
-    return driver.Eval("(function(){var e=document.querySelector(" + ScriptString(selector) +
-                           ");if(!e)return false;e.click();return true;})()",
-                       value) &&
-           value == "true";
-}
+bool SampleInstallRoad::ClickSelector(const std::string& selector) { return driver.ClickSelector(selector); }
 
 bool SampleInstallRoad::WaitForTextKey(const std::string& id, const std::string& key, int boundMs) {
     return driver.WaitUntil("(function(){var e=document.getElementById(" + ScriptString(id) +

@@ -384,7 +384,7 @@ TEST(ConfinedEntryPath, KeepsEntriesInsideTheGameFolder) {
         {u"bin/a.dll", "bin/a.dll"},   {u"bin\\a.dll", "bin/a.dll"},  {u"data/..x/a", "data/..x/a"},
         {u"", ""},                     {u"../a.dll", ""},             {u"bin/../../a", ""},
         {u"bin\\..\\a", ""},           {u"/etc/passwd", ""},          {u"\\etc\\passwd", ""},
-        {u"bin/a\nb", ""},
+        {u"bin/a\nb", ""},            {u"bin/a\x7F", ""},            {u"C:/a.dll", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ConfinedEntryPath(WideString(c.path)).Std(), c.confined) << String(WideString(c.path)).Std();
 }

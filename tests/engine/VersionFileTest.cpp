@@ -173,6 +173,11 @@ TEST(VersionFile, Ver5FieldLimits) {
         {"absolute name", Ver5("1.0", RawList5("", "//etc/passwd")), false},
         {"backslash dotdot", Ver5("1.0", RawList5("\\bin\\", "..\\x")), false},
         {"control character", Ver5("1.0", RawList5("/bin/", "a\nb")), false},
+        {"delete character", Ver5("1.0", RawList5("/bin/", "a\x7F")), false},
+        {"drive name", Ver5("1.0", RawList5("", "C:x")), false},
+        {"backslash separators", Ver5("1.0", RawList5("\\bin\\", "sub\\a.dll")), true},
+        {"the root's own folder", Ver5("1.0", RawList5("/", "a.dll")), true},
+        {"separators only", Ver5("1.0", RawList5("\\", "\\")), false},
         {"dots inside a name", Ver5("1.0", RawList5("/bin/", "a..b")), true},
         {"a ver4 file", Ver4("1.0", RawList4("/bin/", "a")), false},
     };

@@ -1,6 +1,7 @@
-// Names from outside before they are joined to a folder: a relative path from a version
-// file or the repair list, a file name from the update server, the demo marker's folder
-// name. Whatever a check lets through must stay inside the folder it is joined to.
+// Names from outside before they are joined to a folder: each policy of the one rule, a
+// version file's folder and file names, the repair list's entries, a file name from the
+// update server, the demo marker's folder name. Whatever a check lets through must stay
+// inside the folder it is joined to.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "engine/checks/RepairThread.h"
 #include "engine/gamedata/GameNames.h"
 #include "engine/servers/FetchedFiles.h"
+#include "platform/names/OutsideNames.h"
 #include "shell/DemoMarker.h"
 
 namespace {
@@ -31,21 +33,24 @@ void ExpectConfined(std::string relative) {
         start = end + 1;
     }
     for (unsigned char c : relative)
-        if (c < 0x20) __builtin_trap();
+        if (c < 0x20 || c == 0x7F) __builtin_trap();
     const std::filesystem::path joined = (std::filesystem::path("/folder") / relative).lexically_normal();
     const std::string text = joined.generic_string();
     if (text != "/folder" && text.rfind("/folder/", 0) != 0) __builtin_trap();
 }
 
-// One plain name: no separator, no control character, not "." or "..", and as the
-// relative-path check and the server-name reduction accept it unchanged.
+// One plain name: no separator, no control character, not "." or "..", no drive, and
+// as every policy and the server-name reduction accept it unchanged.
 void ExpectPlainName(const WideString& name) {
     if (name.IsEmpty() || name.Equals(u".") || name.Equals(u"..")) __builtin_trap();
     for (std::size_t i = 0; i < name.Length(); ++i)
         if (IsSeparator(name[i]) || name[i] < 0x20 || name[i] == 0x7F) __builtin_trap();
     if (!ServerFileName(name).Equals(name)) __builtin_trap();
     const String narrow = StrUtil::ToNarrow(name);
-    if (!Game::IsSafeRelativePath(narrow)) __builtin_trap();
+    if (narrow.Length() >= 2 && narrow[1] == ':') __builtin_trap();  // a drive, as the path helpers read one
+    if (!OutsideNames::IsPlainName(narrow.View()) || !OutsideNames::IsRelativePath(narrow.View()) ||
+        !OutsideNames::IsResourceKey(narrow.View()))
+        __builtin_trap();
     ExpectConfined(narrow.Std());
 }
 
@@ -54,14 +59,25 @@ void ExpectPlainName(const WideString& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const String narrow(text.data(), text.data() + text.size());
-    if (Game::IsSafeRelativePath(narrow)) ExpectConfined(text);
+    if (OutsideNames::IsPlainName(text)) ExpectPlainName(StrUtil::ToWide(narrow));
+    if (OutsideNames::IsRelativePath(text) || OutsideNames::IsResourceKey(text)) {
+        if (text.find('\\') != std::string::npos) __builtin_trap();
+        ExpectConfined(text);
+    }
+    // A version file's folder, and a file in a folder split anywhere, as joined to the root.
+    const std::size_t half = text.size() / 2;
+    const String folderName(text.substr(0, half));
+    const String contentName(text.substr(half));
+    if (Game::StaysInGameRoot(narrow, String())) ExpectConfined(Game::RelativeGamePath(narrow, String()).Std());
+    if (Game::StaysInGameRoot(folderName, contentName))
+        ExpectConfined(Game::RelativeGamePath(folderName, contentName).Std());
 
     // The repair's form of an entry: empty, or confined with '/' separators only.
     WideString wide;
     StrUtil::Utf8ToWide(wide, narrow);
     const String entry = ConfinedEntryPath(wide);
     if (!entry.IsEmpty()) {
-        if (entry.Std().find('\\') != std::string::npos || !Game::IsSafeRelativePath(entry)) __builtin_trap();
+        if (!OutsideNames::IsRelativePath(entry.View())) __builtin_trap();
         ExpectConfined(entry.Std());
     }
 

@@ -50,7 +50,8 @@ TEST(TreeDeletion, ACanonicalChildResolvesTheFolderAndTakesOnlyAPlainName) {
     EXPECT_EQ(Posix::CanonicalChild(dir / "real/", "Full"), real + "/Full");
     EXPECT_EQ(Posix::CanonicalChild(dir / "real/inner/..", "Full"), real + "/Full");
     EXPECT_EQ(Posix::CanonicalChild(dir / "link", "Full"), real + "/Full");
-    for (const char* name : {"", ".", "..", "a/b", "/"}) EXPECT_EQ(Posix::CanonicalChild(dir / "real", name), "") << name;
+    for (const char* name : {"", ".", "..", "a/b", "/", "a\nb", "a\x7F", "a\\b", "C:x"})
+        EXPECT_EQ(Posix::CanonicalChild(dir / "real", name), "") << name;
     EXPECT_EQ(Posix::CanonicalChild(dir / "missing", "Full"), "");
     EXPECT_TRUE(Posix::IsCanonicalAbsolutePath(Posix::CanonicalChild(dir / "real/inner/..", "Full")));
 }

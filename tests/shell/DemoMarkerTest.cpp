@@ -30,6 +30,7 @@ TEST(DemoDownloadFolderName, AcceptsOnlyOnePlainName) {
         {"a\\b", u""},
         {"a\nb", u""},
         {"bad\xff", u""},
+        {"C:x", u""},
     };
     for (const Case& c : cases) EXPECT_EQ(DemoDownloadFolderName(c.contents).View(), c.name) << c.contents;
 }

@@ -4,8 +4,10 @@
 // road has answered (no update server in its network) and asks for the full version on
 // it, which cannot be had either, and, as the player's settings have the background
 // download on, says that it downloads in the background; cancelled, it closes and leaves
-// a demo again. Screenshots of each state are saved under the build folder, the last in
-// English.
+// a demo again. The player's clicks go to the page's elements through the page driver
+// preloaded into the program; Cancel, which closes the window, is a real click where the
+// driver says the button is drawn. Screenshots of each state are saved under the build
+// folder, the last in English.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -27,14 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The full-version panel's first button: the panel is the first of the activity column,
-// its status two lines or three (see launcher.css, fullversion.css).
-constexpr int kFirstButtonX = 60;
-constexpr int kButtonY = 226;
-// The footer's "English" link.
-constexpr int kEnglishX = 122;
-constexpr int kEnglishY = 576;
 
 void InstallDemo(const GameTree& tree) {
     VersionWriter::Model model;
@@ -84,11 +78,12 @@ TEST(DemoWindow, TheDemoOffersTheFullVersionAndTheRestartedLauncherAsksForIt) {
     EXPECT_TRUE(driver.WaitForShown("fullVersionGet", 5000)) << driver.error();
     EXPECT_FALSE(driver.IsShown("fullVersionBackground"));
 
-    Click(display, x + kFirstButtonX, y + kButtonY);  // Get the full version
+    EXPECT_TRUE(driver.Click("fullVersionGet")) << driver.error();
     EXPECT_TRUE(WaitForText(log, "page event App.AskForFullVersion", 5000)) << ReadAll(log);
+    EXPECT_TRUE(driver.WaitForClickable("fullVersionYes", 5000)) << driver.error();
     EXPECT_TRUE(SaveScreenshot(display, "demo-ask.png"));
 
-    Click(display, x + kFirstButtonX, y + kButtonY);  // Yes
+    EXPECT_TRUE(driver.Click("fullVersionYes")) << driver.error();
     EXPECT_TRUE(WaitForText(log, "page event App.DemoDownloadFullVersion", 5000)) << ReadAll(log);
     pid_t restarted = 0;
     ASSERT_TRUE(WaitForRestart(tree / "bin/Launcher.exe", launcher.Pid(), restarted, 10000)) << ReadAll(log);
@@ -106,7 +101,7 @@ TEST(DemoWindow, TheDemoOffersTheFullVersionAndTheRestartedLauncherAsksForIt) {
     EXPECT_NE(patchAnswer, std::string::npos) << traffic;
     EXPECT_LT(patchAnswer, gameStep) << traffic;
     ASSERT_TRUE(FindLauncherWindow(display, x, y));
-    Click(display, x + kEnglishX, y + kEnglishY);
+    EXPECT_TRUE(driver.ClickSelector("[data-locale=en]")) << driver.error();
     EXPECT_TRUE(WaitForText(log, "page event Locale.OnLoad", 5000, 2)) << ReadAll(log);
     EXPECT_TRUE(SaveScreenshot(display, "demo-fetch.png"));
 
@@ -117,14 +112,7 @@ TEST(DemoWindow, TheDemoOffersTheFullVersionAndTheRestartedLauncherAsksForIt) {
 
     // Cancel, beside "Try again", below that line: the launcher closes and the
     // installation is a demo again.
-    std::string centre;
-    ASSERT_TRUE(driver.Eval("(function(){var r=document.getElementById('fullVersionCancel').getBoundingClientRect();"
-                            "return Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2);})()",
-                            centre))
-        << driver.error();
-    const int cancelX = std::stoi(centre.substr(0, centre.find(' ')));
-    const int cancelY = std::stoi(centre.substr(centre.find(' ') + 1));
-    Click(display, x + cancelX, y + cancelY);
+    ASSERT_TRUE(ClickElement(display, x, y, driver, "fullVersionCancel")) << driver.error();
     EXPECT_TRUE(WaitForText(log, "page event App.DoExit", 5000)) << ReadAll(log);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ProcessesOf(tree / "bin/Launcher.exe").empty() && std::chrono::steady_clock::now() < deadline)

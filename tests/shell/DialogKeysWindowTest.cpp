@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,16 +21,20 @@
 #include "platform/gtk/GtkDialogKeys.h"
 #include "shell/LauncherOnDisplay.h"
 #include "shell/SourcePageOnXvfb.h"
+#include "support/PageDriver.h"
 
 namespace {
 
 constexpr int kBoundMs = 30000;
 constexpr guint kStepMs = 300;
 constexpr int kReport = 4244;
+constexpr int kBox = 4245;
 
 // Every keydown the page sees, at the window before any handler of the page can stop
 // it, as "Ctrl+Alt+Shift+key" (the modifier keys themselves left out); "Test.Report"
 // answers with command 4244: the keys, a line each, then the login field's value.
+// "Test.Box" answers with command 4245: where an element is drawn, "left top width
+// height" from the page's top left.
 constexpr char kProbeScript[] = R"JS(
     var keys = [];
     window.addEventListener("keydown", function (event) {
@@ -40,6 +45,10 @@ constexpr char kProbeScript[] = R"JS(
     App.module("Test", {
         Focus: function (id) { document.getElementById(id).focus(); },
         Click: function (id) { document.getElementById(id).click(); },
+        Box: function (id) {
+            var r = document.getElementById(id).getBoundingClientRect();
+            App.send(4245, [r.left, r.top, r.width, r.height].map(Math.round).join(" "));
+        },
         Report: function () {
             App.send(4244, keys.join("\n") + "\n=" + document.getElementById("gameLoginName").value + "\n" +
                      (document.getElementById("prefsPanel").hidden ? "prefs closed" : "prefs open"));
@@ -63,17 +72,21 @@ TEST_F(DialogKeysWindow, TypingCopyAndPasteReachThePageBrowserShortcutsDoNotAndE
     dialog.framed = true;
     PageSteps run(dialog, kStepMs);
     std::string report;
+    PageBox login;
     int cancelsBeforePrefs = -1;
     auto send = [&](const char16_t* name, const char16_t* argument = nullptr) {
         dialog.View().SendEventArgs(WideString(name), argument ? One(argument) : WideStringVector());
     };
     auto chord = [this](std::vector<std::string> keys) { return [this, keys] { PressChord(display, keys); }; };
     run.steps = {
-        // The pointer over the window gives it the keyboard (the display has no window manager).
+        // The pointer over the window gives it the keyboard (the display has no window
+        // manager): over the login field, which the keys are for.
+        [&] { send(u"Test.Box", u"gameLoginName"); },
         [&] {
             int x = 0, y = 0;
             ASSERT_TRUE(FindLauncherWindow(display, x, y));
-            XTestFakeMotionEvent(display, -1, x + 300, y + 300, CurrentTime);
+            ASSERT_GT(login.width, 0);
+            XTestFakeMotionEvent(display, -1, x + login.CentreX(), y + login.CentreY(), CurrentTime);
             XFlush(display);
         },
         [&] { send(u"Test.Focus", u"gameLoginName"); },
@@ -104,6 +117,9 @@ TEST_F(DialogKeysWindow, TypingCopyAndPasteReachThePageBrowserShortcutsDoNotAndE
         if (code == 10) d.View().SendEventArgs(WideString(u"Locale.OnLoad"), One(u"en"));
         if (code == 20) run.Start();
         if (code == kReport) report = StrUtil::ToNarrow(argument).Std();
+        if (code == kBox)
+            std::sscanf(StrUtil::ToNarrow(argument).CStr(), "%d %d %d %d", &login.left, &login.top, &login.width,
+                        &login.height);
     };
     EXPECT_EQ(RunBounded(dialog, kBoundMs), 2);
     EXPECT_EQ(report,

@@ -1,7 +1,8 @@
 // The download panel of the real page in the real WebKitGTK, on a private Xvfb: the
 // update server's answer starts the download (300), and the download's events, as
-// the launcher sends them, move the panel through its states. The bar's colour is
-// checked in each state, and a screenshot of each is saved under the build folder.
+// the launcher sends them, move the panel through its states. The panel's look and its
+// bar's fill are checked in each state, and a screenshot of each is saved under the
+// build folder.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -12,27 +13,32 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime/StrUtil.h"
 #include "shell/LauncherOnDisplay.h"
 #include "shell/SourcePageOnXvfb.h"
 
 namespace {
 
-// A pixel of the panel's bar near its left end, which the fill covers from 4 percent
-// on: the panel follows the update road's panel in the activity column (see
-// launcher.css). The bar's colours (see download.css).
-constexpr int kBarX = 50;
-constexpr int kBarY = 333;
-constexpr unsigned kEmptyBar = 0x2B261F;
-constexpr unsigned kDownloading = 0xC9B27C;
-constexpr unsigned kLost = 0x6B5A3E;
-constexpr unsigned kFailed = 0x8C2B22;
-constexpr unsigned kDone = 0x7FB069;
 constexpr int kPaintMs = 700;
+constexpr int kReport = 4546;
 
-// One state of the panel: the events that lead to it, then its bar colour and picture.
+// "Test.Report" answers with command 4546: the download panel's look (its class among
+// lost, failed and done, or none) and its bar's fill in whole percent, as "look:fill".
+constexpr char kProbeScript[] = R"JS(
+    App.module("Test", {
+        Report: function () {
+            var panel = document.getElementById("download");
+            var look = ["lost", "failed", "done"].filter(function (name) { return panel.classList.contains(name); });
+            var fill = Math.round(parseFloat(panel.querySelector(".fill").style.width) || 0);
+            App.send(4546, (panel.hidden ? "hidden " : "") + look.join() + ":" + fill);
+        }
+    });
+)JS";
+
+// One state of the panel: the events that lead to it, then its look and picture.
 struct Step {
     std::vector<std::pair<const char16_t*, WideStringVector>> events;
-    unsigned barColour;
+    const char* look;
     const char* screenshot;
 };
 
@@ -41,25 +47,29 @@ struct PanelRun {
     Display* display = nullptr;
     std::vector<Step> steps;
     std::size_t next = 0;
-    std::vector<unsigned> colours;
-};
+    std::vector<std::string> looks;
 
-gboolean TakeAndContinue(gpointer data) {
-    PanelRun& run = *static_cast<PanelRun*>(data);
-    const Step& shown = run.steps[run.next - 1];
-    run.colours.push_back(PixelAt(run.display, kBarX, kBarY));
-    SaveScreenPng(run.display, std::string(LAUNCHER_BUILD_DIR "/") + shown.screenshot);
-    if (run.next == run.steps.size()) {
-        run.dialog->EndDialog(2);
+    // Sends the next state's events, and in a while photographs the panel and asks the
+    // page for its look.
+    void ShowNext() {
+        for (const auto& [name, arguments] : steps[next].events)
+            dialog->View().SendEventArgs(WideString(name), arguments);
+        ++next;
+        g_timeout_add(kPaintMs, &PanelRun::TakeAndReport, this);
+    }
+    static gboolean TakeAndReport(gpointer data) {
+        PanelRun& run = *static_cast<PanelRun*>(data);
+        SaveScreenPng(run.display, std::string(LAUNCHER_BUILD_DIR "/") + run.steps[run.next - 1].screenshot);
+        run.dialog->View().SendEventArgs(WideString(u"Test.Report"), {});
         return G_SOURCE_REMOVE;
     }
-    for (const auto& [name, arguments] : run.steps[run.next].events) {
-        run.dialog->View().SendEventArgs(WideString(name), arguments);
+    // The page's report of the state shown: the next one follows, or the run ends.
+    void OnReport(const std::string& look) {
+        looks.push_back(look);
+        if (next == steps.size()) dialog->EndDialog(2);
+        else ShowNext();
     }
-    ++run.next;
-    g_timeout_add(kPaintMs, &TakeAndContinue, &run);
-    return G_SOURCE_REMOVE;
-}
+};
 
 }  // namespace
 
@@ -73,44 +83,41 @@ TEST_F(DownloadPanelPage, ThePatchDownloadShowsProgressSizesSpeedsPeersAndEachSt
     PanelRun run;
     run.display = display;
     run.steps = {
-        {{{u"Patching.OnDownloadStart", {}}, {u"Downloader.OnConnecting", {}}}, kEmptyBar, "download-connecting.png"},
+        {{{u"Patching.OnDownloadStart", {}}, {u"Downloader.OnConnecting", {}}}, ":0", "download-connecting.png"},
         // 37 % of 13.5 GiB: the sizes are past 32 bits.
         {{{u"Downloader.OnProgress",
            Args({u"37", u"5368709120", u"14495514624", u"3670016", u"67584", u"123456789012"})},
           peers[0]},
-         kDownloading, "download-progress.png"},
+         ":37", "download-progress.png"},
         {{{u"Downloader.OnPeersLost", {}},
           {u"Downloader.OnProgress", Args({u"37", u"5368709120", u"14495514624", u"0", u"0", u"123456789012"})},
           {u"Downloader.OnPeersInfo", {}}},
-         kLost, "download-peers-lost.png"},
-        {{{u"Launcher.OnDiskSpaceError", {}}}, kFailed, "download-disk-space.png"},
+         "lost:37", "download-peers-lost.png"},
+        {{{u"Launcher.OnDiskSpaceError", {}}}, "failed:37", "download-disk-space.png"},
         {{{u"Locale.OnLoad", Args({u"en"})},
           {u"Downloader.OnProgress",
            Args({u"100", u"14495514624", u"14495514624", u"1048576", u"0", u"123456789012"})},
           {u"Patching.OnDownloadComplete", {}}},
-         kDone, "download-complete-en.png"},
+         "done:100", "download-complete-en.png"},
     };
+    ASSERT_TRUE(files->AddProbeScript(kProbeScript));
     PageDialog dialog(Toolkit(), &timers, "vfs://Launcher/res/launcher.htm", "");
     run.dialog = &dialog;
-    dialog.onCommand = [&](PageDialog& d, int code, const WideString&) {
+    dialog.onCommand = [&](PageDialog& d, int code, const WideString& argument) {
         // The road: no unfinished update, the files are writable, the server names two
         // patches, and the page downloads them.
         if (code == 80) d.View().SendEvent(WideString(u"InitialCheck.OnReadyToUpdate"));
         if (code == 45) d.View().SendEvent(WideString(u"CheckAttributes.OnSuccessChecking"));
         if (code == 30) d.View().SendEventArgs(WideString(u"Patching.OnAnswer"), Args({u"false", u"1.0.1", u"1.0.2"}));
-        if (code == 300 && run.next == 0) {
-            for (const auto& [name, arguments] : run.steps[0].events) d.View().SendEventArgs(WideString(name), arguments);
-            run.next = 1;
-            g_timeout_add(kPaintMs, &TakeAndContinue, &run);
-        }
+        if (code == 300 && run.next == 0) run.ShowNext();
+        if (code == kReport) run.OnReport(StrUtil::ToNarrow(argument).Std());
     };
     EXPECT_EQ(RunBounded(dialog, 30000), 2);
 
     std::vector<int> codes;
     for (const auto& [code, argument] : dialog.commands) codes.push_back(code);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 300), 1);
-    ASSERT_EQ(run.colours.size(), run.steps.size());
-    for (std::size_t i = 0; i < run.steps.size(); ++i) {
-        EXPECT_EQ(run.colours[i], run.steps[i].barColour) << run.steps[i].screenshot << std::hex << " " << run.colours[i];
-    }
+    ASSERT_EQ(run.looks.size(), run.steps.size());
+    for (std::size_t i = 0; i < run.steps.size(); ++i)
+        EXPECT_EQ(run.looks[i], run.steps[i].look) << run.steps[i].screenshot;
 }

@@ -2,7 +2,8 @@
 // private system bus. With the ports closed the launcher asks first; the answer "allow"
 // opens them, and the main window follows. A player's own launcher opens them itself,
 // letting polkit ask for the password, and never starts itself as root. When polkit
-// refuses, the second page reports it and lets the user go on. Screenshots of both pages
+// refuses, the second page reports it and lets the user go on. The buttons are clicked
+// by id through the page driver preloaded into the program. Screenshots of both pages
 // (Russian and English) are saved under the build folder.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include "shell/LauncherOnDisplay.h"
 #include "support/AnotherUser.h"
+#include "support/PageDriver.h"
 #include "support/PrivateDbus.h"
 #include "support/PrivateXvfb.h"
 #include "support/RequiredEnvironment.h"
@@ -29,11 +31,8 @@ namespace {
 const std::string kTemplate = LAUNCHER_TEST_DATA "/support/firewalld-mock.py";
 constexpr int kDialogWidth = 641;
 constexpr int kAskHeight = 300, kPostHeight = 139;
-constexpr unsigned kStripColor = 0x2b261f;
-// The first button of each page (firewall.css: the buttons at the bottom right).
-constexpr int kAcceptX = 437;
-constexpr int kAskAcceptY = 265, kPostAcceptY = 108;
-constexpr int kExitX = 735, kExitY = 12;
+constexpr char kAskPage[] = "/Firewall.htm";
+constexpr char kPostPage[] = "/FirewallPost.htm";
 
 class FirewallWindowTest : public ::testing::Test {
 protected:
@@ -46,7 +45,7 @@ protected:
     // reason in problem) when a display, the bus or the mock cannot be had. A user other
     // than 0 is the player the launcher runs as: the whole tree is given to that user.
     bool Start(const std::string& parameters, const std::vector<std::string>& arguments, uid_t user = 0,
-               const std::vector<std::string>& environment = {}) {
+               std::vector<std::string> environment = {}) {
         if (!xvfb.Start() || !(display = XOpenDisplay(xvfb.Display().c_str()))) {
             problem = "no Xvfb";
             return false;
@@ -60,6 +59,8 @@ protected:
             problem = "the tree cannot be given to the player";
             return false;
         }
+        for (const std::string& entry : PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, tree / "driver.sock"))
+            environment.push_back(entry);
         launcher = StartLauncher(tree, xvfb.Display(), arguments, bus.Address(), environment, true, user);
         return launcher.IsValid();
     }
@@ -81,19 +82,24 @@ protected:
                open;
     }
 
-    // Waits for the dialog (the nth of the run) to be painted, photographs it and
-    // presses its first button.
-    void AnswerDialog(int nth, int height, const std::string& screenshot, int acceptY) {
+    // Waits for the dialog (the nth of the run, showing page) to have its texts in the
+    // user's language, photographs it and presses its first button.
+    void AnswerDialog(int nth, int height, const std::string& screenshot, const std::string& page) {
         int x = 0, y = 0;
-        ASSERT_TRUE(WaitForWindowOfWidth(display, kDialogWidth, height, x, y, 15000)) << Log();
+        ASSERT_TRUE(WaitForWindowOfWidth(display, kDialogWidth, height, x, y, 15000))
+            << Log() << ReadAll(tree / "stderr").substr(0, 4000);
         ASSERT_TRUE(WaitForText(tree / "Personal/Logs/Launcher.log", "firewall page event FWLocale.OnLoad", 10000, nth))
             << Log();
-        ASSERT_TRUE(WaitForColor(display, x + 300, y + 4, kStripColor, 10000));
-        // The texts arrive just after the event; the web process paints on its own time.
+        // The page's answer to its language ends with the focus on its first button.
+        ASSERT_TRUE(driver.WaitUntil("location.href.endsWith(" + ScriptString(page) +
+                                         ") && document.activeElement === document.getElementById('accept')",
+                                     10000))
+            << driver.error();
+        // The web process paints on its own time.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(SaveScreenPng(display, screenshot));
         std::cout << "screenshot: " << screenshot << std::endl;
-        Click(display, x + kAcceptX, y + acceptY);
+        ASSERT_TRUE(driver.Click("accept")) << driver.error();
     }
 
     // The main window follows; its exit button ends the program.
@@ -101,7 +107,7 @@ protected:
         int x = 0, y = 0;
         ASSERT_TRUE(WaitForText(tree / "Personal/Logs/Launcher.log", "page event Launcher.OnFrameLoad", 15000)) << Log();
         ASSERT_TRUE(WaitForWindowOfWidth(display, kLauncherWindowWidth, 0, x, y, 5000));
-        Click(display, x + kExitX, y + kExitY);
+        ASSERT_TRUE(driver.WaitForClickable("exit", 5000) && driver.Click("exit")) << driver.error();
         EXPECT_EQ(WaitForLauncherExit(launcher, 8000), 0) << Log() << ReadAll(tree / "stderr").substr(0, 4000);
     }
 
@@ -112,12 +118,13 @@ protected:
     GameTree tree;
     PrivateDbus bus;
     ProcessHandle launcher;
+    PageDriver driver{tree / "driver.sock"};
     std::string problem;
 };
 
 TEST_F(FirewallWindowTest, TheUserAllowsAndThePortsOpen) {
     if (!Start("{}", {})) SKIP_UNLESS_REQUIRED(problem);
-    ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask.png", kAskAcceptY));
+    ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask.png", kAskPage));
     ASSERT_NO_FATAL_FAILURE(ExitFromMainWindow());
     EXPECT_NE(Log().find("firewall: ports 6968-6978 (TCP and UDP) admitted in zone public"), std::string::npos) << Log();
     EXPECT_NE(Log().find("firewall page command 77"), std::string::npos) << Log();
@@ -135,7 +142,7 @@ TEST_F(FirewallWindowTest, ThePlayersOwnLauncherOpensThePortsThroughPolkitAndNev
                {"PATH=" + (tree / "tools") + ":" + (path ? path : "/usr/bin:/bin"), "ARGV_RECORDER_OUT=" + pkexecRecord,
                 "HOME=" + tree.Root()}))
         SKIP_UNLESS_REQUIRED(problem);
-    ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask-player.png", kAskAcceptY));
+    ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask-player.png", kAskPage));
     ASSERT_NO_FATAL_FAILURE(ExitFromMainWindow());
     EXPECT_NE(Log().find("firewall: ports 6968-6978 (TCP and UDP) admitted in zone public"), std::string::npos)
         << Log();
@@ -152,8 +159,8 @@ TEST_F(FirewallWindowTest, AChangePolkitRefusesIsReportedAndTheUserGoesOn) {
     std::ofstream(tree / "Personal/Global.cfg") << "localization = \"en\"\n";
     if (!Start(R"({"deny": true})", {})) SKIP_UNLESS_REQUIRED(problem);
     // A page that never came stops the test at once: the waits for the next would only add up.
-    ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask-en.png", kAskAcceptY));
-    ASSERT_NO_FATAL_FAILURE(AnswerDialog(2, kPostHeight, LAUNCHER_BUILD_DIR "/firewall-post-en.png", kPostAcceptY));
+    ASSERT_NO_FATAL_FAILURE(AnswerDialog(1, kAskHeight, LAUNCHER_BUILD_DIR "/firewall-ask-en.png", kAskPage));
+    ASSERT_NO_FATAL_FAILURE(AnswerDialog(2, kPostHeight, LAUNCHER_BUILD_DIR "/firewall-post-en.png", kPostPage));
     ASSERT_NO_FATAL_FAILURE(ExitFromMainWindow());
     EXPECT_NE(Log().find("not admitted: addPort: NOT_AUTHORIZED"), std::string::npos) << Log();
 }

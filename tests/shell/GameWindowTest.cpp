@@ -1,5 +1,7 @@
 // Play on the real launcher's page: on a private Xvfb, the player types a login and a
-// password into the page of the real Launcher.exe and presses Enter; the launcher
+// password into the page of the real Launcher.exe and presses Enter (real keys and a
+// real click on the login field, where the page driver preloaded into the program says
+// the field is drawn); the launcher
 // starts the sample game with them, the page shows the start and then the running
 // game, and the sample game opens its window with the login. Screenshots of the page
 // before the start and with the game running are saved under the build folder.
@@ -17,6 +19,7 @@
 
 #include "shell/LauncherOnDisplay.h"
 #include "support/ArgvRecord.h"
+#include "support/PageDriver.h"
 #include "support/PrivateXvfb.h"
 #include "support/ProcessScan.h"
 #include "support/RequiredEnvironment.h"
@@ -25,11 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The login field, at the left of the play bar (see launcher.css).
-constexpr int kLoginX = 100;
-constexpr int kLoginY = 521;
 constexpr int kSampleGameWidth = 420;
-
 
 }  // namespace
 
@@ -42,15 +41,20 @@ TEST(GameWindow, PlayStartsTheSampleGameWithTheTypedLoginAndShowsItRunning) {
     fs::copy_file(SAMPLE_GAME_PATH, tree / "bin/ZIrira.exe");
     setenv("SAMPLE_GAME_RECORD", (tree / "game-argv").c_str(), 1);
     setenv("SAMPLE_GAME_ENV_RECORD", (tree / "game-environment").c_str(), 1);
-    ProcessHandle launcher = StartLauncher(tree, xvfb.Display());
+    ProcessHandle launcher = StartLauncher(tree, xvfb.Display(), {}, "",
+                                           PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, tree / "driver.sock"));
     ASSERT_TRUE(launcher.IsValid());
+    PageDriver driver(tree / "driver.sock");
     const std::string log = tree / "Personal/Logs/Launcher.log";
 
     int x = 0, y = 0;
     ASSERT_TRUE(WaitForLauncherPage(display, tree, x, y));
+    EXPECT_TRUE(driver.WaitForShown("gameLoginName", 10000)) << driver.error();
     EXPECT_TRUE(SaveScreenshot(display, "game-before-play.png"));
-    Click(display, x + kLoginX, y + kLoginY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the field takes the focus
+    EXPECT_TRUE(ClickElement(display, x, y, driver, "gameLoginName")) << driver.error();
+    // The field takes the focus from the click.
+    EXPECT_TRUE(driver.WaitUntil("document.activeElement === document.getElementById('gameLoginName')", 5000))
+        << driver.error();
     TypeKeys(display, "player7\tsecret\n");
     EXPECT_TRUE(WaitForText(log, "page event Game.OnRun", 10000)) << ReadAll(log);
     // The sample game's window (420 pixels wide) shows who logged in.

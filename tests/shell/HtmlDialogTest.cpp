@@ -78,9 +78,9 @@ public:
     std::vector<std::pair<int, std::u16string>> commands;
 
     bool OnAppCommand(int code, const WideString& argument) override {
-        if (code == kReadyCommand) {
+        if (code == PageCommand::JavaScriptReady) {
             AnswerHandshake();
-        } else if (code == kCloseCommand) {
+        } else if (code == PageCommand::Exit) {
             EndDialog(2);
         } else {
             commands.emplace_back(code, argument.Std());

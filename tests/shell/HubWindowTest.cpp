@@ -3,8 +3,10 @@
 // while the page shows how much of it is ready. The shipped text tables leave the
 // progressive mode off; loose copies of them under bin/Resources/, which the launcher
 // prefers to its archive's older entries, add the one switch that turns it on, as a
-// table's later part may. Screenshots of each state are saved under the build folder:
-// downloading, ready to play, the link lost, and the whole game there (in English).
+// table's later part may. The test reads the hub panel's state and clicks through the
+// page driver preloaded into the program. Screenshots of each state are saved under the
+// build folder: downloading, ready to play, the link lost, and the whole game there (in
+// English).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include "support/ArgvRecord.h"
 #include "support/FileBytes.h"
 #include "support/HubLinkFixtures.h"
+#include "support/PageDriver.h"
 #include "support/PrivateXvfb.h"
 #include "support/ProcessScan.h"
 #include "support/RequiredEnvironment.h"
@@ -29,20 +32,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A pixel of the hub's progress bar near its left end, in the first panel of the
-// activity column (see launcher.css), which the fill covers from 1 percent on, and
-// its colours.
-constexpr int kBarX = 36;
-constexpr int kBarY = 167;
-constexpr unsigned kDownloadingFill = 0xC9B27C;
-constexpr unsigned kReadyFill = 0x7FB069;
-constexpr unsigned kLostFill = 0x6B5A3E;
-// The Play button, at the right of the play bar (see launcher.css).
-constexpr int kPlayX = 644;
-constexpr int kPlayY = 516;
-// The footer's "English" link.
-constexpr int kEnglishX = 122;
-constexpr int kEnglishY = 576;
+// The hub panel shows its progress (the bar's fill at 1 percent or more) with the look
+// given: "" while the hub downloads, "ready" once the game can run, "lost" when the link
+// is gone.
+std::string HubPanelShows(const std::string& look) {
+    return "(function () { var hub = document.getElementById('hub');"
+           " var looks = ['ready', 'lost', 'failed'].filter(function (l) { return hub.classList.contains(l); });"
+           " return !hub.hidden && looks.join() === " +
+           ScriptString(look) + " && parseFloat(hub.querySelector('.fill').style.width) >= 1; })()";
+}
 
 // The installed game: version "1.0.0" with three files of the minimal set.
 void InstallProgressiveGame(const GameTree& tree) {
@@ -83,14 +81,16 @@ TEST(HubWindow, TheProgressiveEditionShowsTheHubsProgressAndPlaysWhenTheGameCanR
     setenv("SAMPLE_GAME_MODE", "exit:0", 1);
     setenv("SAMPLE_GAME_RECORD", (tree / "game-argv").c_str(), 1);
     unsetenv("VT_PROJECT_ID");
-    ProcessHandle launcher = StartLauncher(tree, xvfb.Display());
+    ProcessHandle launcher = StartLauncher(tree, xvfb.Display(), {}, "",
+                                           PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, tree / "driver.sock"));
     ASSERT_TRUE(launcher.IsValid());
+    PageDriver driver(tree / "driver.sock");
     const std::string log = tree / "Personal/Logs/Launcher.log";
     // Play makes a game step of its own, linked before the game starts; the game is
     // told that it runs beside a hub, and the new link reports.
-    const auto playAndCheckItKnowsTheHub = [&](int x, int y) {
+    const auto playAndCheckItKnowsTheHub = [&] {
         const std::size_t before = ReadAll(log).size();
-        Click(display, x + kPlayX, y + kPlayY);
+        EXPECT_TRUE(driver.Click("gamePlay")) << driver.error();
         ArgvRecord record;
         ASSERT_TRUE(WaitForArgvRecord(tree / "game-argv", 10000, record)) << ReadAll(log);
         fs::remove(tree / "game-argv");
@@ -110,18 +110,18 @@ TEST(HubWindow, TheProgressiveEditionShowsTheHubsProgressAndPlaysWhenTheGameCanR
     ASSERT_TRUE(WaitForLauncherPage(display, tree, x, y));
     // Once the update road has answered, the page makes the game step and links it.
     EXPECT_TRUE(WaitForText(log, "page command 77", 10000)) << ReadAll(log);
-    EXPECT_TRUE(WaitForColor(display, x + kBarX, y + kBarY, kDownloadingFill, 10000)) << ReadAll(log);
+    EXPECT_TRUE(driver.WaitUntil(HubPanelShows(""), 10000)) << driver.error() << "\n" << ReadAll(log);
     EXPECT_TRUE(SaveScreenshot(display, "hub-downloading.png"));
 
     // Every pack the game needs is there; the textures are still coming.
-    EXPECT_TRUE(WaitForColor(display, x + kBarX, y + kBarY, kReadyFill, 10000)) << ReadAll(log);
+    EXPECT_TRUE(driver.WaitUntil(HubPanelShows("ready"), 10000)) << driver.error() << "\n" << ReadAll(log);
     EXPECT_TRUE(SaveScreenshot(display, "hub-ready.png"));
-    playAndCheckItKnowsTheHub(x, y);
+    playAndCheckItKnowsTheHub();
 
     // The hub goes and cannot be started again.
     fs::remove(hub);
     for (pid_t pid : ProcessesWithArgument(tree / "hub.packs")) kill(pid, SIGKILL);
-    EXPECT_TRUE(WaitForColor(display, x + kBarX, y + kBarY, kLostFill, 10000)) << ReadAll(log);
+    EXPECT_TRUE(driver.WaitUntil(HubPanelShows("lost"), 10000)) << driver.error() << "\n" << ReadAll(log);
     EXPECT_TRUE(SaveScreenshot(display, "hub-lost.png"));
 
     // A hub that has it all: the link comes back, and the next game step hears that
@@ -130,11 +130,11 @@ TEST(HubWindow, TheProgressiveEditionShowsTheHubsProgressAndPlaysWhenTheGameCanR
                    "build 1.0.0 1001\npack Data/Base.pak 1000000 1000000\npack Data/Sounds.pak 12000000 12000000\n"
                    "pack Data/Textures.HIRES.pak 100000 100000\n");
     FakeHubProcess secondHub({"--socket", socket, "--script", tree / "hub2.packs", "--idle-exit", "30000"});
-    EXPECT_TRUE(WaitForColor(display, x + kBarX, y + kBarY, kReadyFill, 10000)) << ReadAll(log);
-    playAndCheckItKnowsTheHub(x, y);
+    EXPECT_TRUE(driver.WaitUntil(HubPanelShows("ready"), 10000)) << driver.error() << "\n" << ReadAll(log);
+    playAndCheckItKnowsTheHub();
     EXPECT_TRUE(WaitForText(log, "page event Game.OnDownloadingFinished", 10000)) << ReadAll(log);
     // In the other language too.
-    Click(display, x + kEnglishX, y + kEnglishY);
+    EXPECT_TRUE(driver.ClickSelector("[data-locale=en]")) << driver.error();
     EXPECT_TRUE(WaitForText(log, "page event Locale.OnLoad", 5000, 3)) << ReadAll(log);
     EXPECT_TRUE(SaveScreenshot(display, "hub-finished.png"));
 

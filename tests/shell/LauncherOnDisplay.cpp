@@ -106,23 +106,6 @@ bool SaveScreenshot(Display* display, const std::string& name) {
     return true;
 }
 
-unsigned PixelAt(Display* display, int x, int y) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0;
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return static_cast<unsigned>(pixel & 0xFFFFFF);
-}
-
-bool WaitForColor(Display* display, int x, int y, unsigned rgb, int boundMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (PixelAt(display, x, y) != rgb) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 bool SaveScreenPng(Display* display, const std::string& path) {
     return SaveScreenPng(display, path, 0, 0, DisplayWidth(display, DefaultScreen(display)),
                          DisplayHeight(display, DefaultScreen(display)));
@@ -154,6 +137,13 @@ void Click(Display* display, int x, int y) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
+}
+
+bool ClickElement(Display* display, int windowX, int windowY, PageDriver& driver, const std::string& id) {
+    PageBox box;
+    if (!driver.Box(id, box)) return false;
+    Click(display, windowX + box.CentreX(), windowY + box.CentreY());
+    return true;
 }
 
 void TypeKeys(Display* display, const std::string& keys) {
@@ -230,6 +220,15 @@ ProcessHandle StartLauncherAt(const GameTree& tree, const std::string& launcher,
     const std::string ip = FindExecutableInPath("ip");
     const std::string setpriv = FindExecutableInPath("setpriv");
     if (user != 0 && (geteuid() != 0 || setpriv.empty() || unshare.empty() || ip.empty())) return ProcessHandle();
+    // A library to preload (the page driver) is for the launcher alone. The tools that
+    // start it would load the toolkits that it links, and with them a thread: setpriv
+    // cannot change its ids while a second thread runs (the C library aborts it).
+    std::vector<std::string> environmentEntries;
+    std::string preload;
+    for (const std::string& entry : extraEnvironment) {
+        if (entry.rfind("LD_PRELOAD=", 0) == 0) preload = entry;
+        else environmentEntries.push_back(entry);
+    }
     if (geteuid() == 0 && !unshare.empty() && !ip.empty()) {
         // unshare and the shell exec into the launcher: the child's id stays the launcher's.
         // The game's status word is one name for the whole machine: each launcher (and the
@@ -248,19 +247,16 @@ ProcessHandle StartLauncherAt(const GameTree& tree, const std::string& launcher,
             const std::string id = std::to_string(user);
             request.argv.insert(request.argv.end(),
                                 {setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
-            // A library preloaded into the launcher (the page driver brings GTK with it)
-            // would abort setpriv, which changes its user after GTK is loaded: it is
-            // preloaded into the launcher alone.
-            for (const std::string& entry : extraEnvironment)
-                if (entry.rfind("LD_PRELOAD=", 0) == 0) request.argv.insert(request.argv.end(), {"/usr/bin/env", entry});
         }
+        if (!preload.empty()) request.argv.insert(request.argv.end(), {FindExecutableInPath("env"), preload});
         request.argv.push_back(launcher);
         request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    } else if (!preload.empty()) {
+        environmentEntries.push_back(preload);
     }
-    if (!extraEnvironment.empty()) {
+    if (!environmentEntries.empty()) {
         EnvironmentBlock environment = EnvironmentBlock::Inherited();
-        for (const std::string& entry : extraEnvironment) {
-            if (user != 0 && entry.rfind("LD_PRELOAD=", 0) == 0) continue;
+        for (const std::string& entry : environmentEntries) {
             const std::size_t equals = entry.find('=');
             environment.Set(entry.substr(0, equals), equals == std::string::npos ? "" : entry.substr(equals + 1));
         }

@@ -1,8 +1,10 @@
 #pragma once
 // Runs the build's real Launcher.exe in a temporary game tree on a private Xvfb, and
-// drives it as a player would: XTest clicks and keys, and PNG screenshots. As root the
-// launcher runs in a network namespace of its own with only loopback, and with a /dev/shm
-// and /run of its own; X reaches it through its socket file.
+// drives it as a player would: the page's elements by id through the page driver
+// (support/PageDriver.h), real keys and clicks (XTest) aimed at an element's box where
+// the window's own handling is the point, and PNG screenshots. As root the launcher runs
+// in a network namespace of its own with only loopback, and with a /dev/shm and /run of
+// its own; X reaches it through its socket file.
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -11,6 +13,7 @@
 
 #include "platform/process/ProcessHandle.h"
 #include "support/GameTree.h"
+#include "support/PageDriver.h"
 
 constexpr int kLauncherWindowWidth = 748;
 
@@ -39,12 +42,11 @@ bool SaveScreenPng(Display* display, const std::string& path, int left, int top,
 // Saves the screen as name under the build folder once the web process has had time
 // to paint what the last events changed, and prints where.
 bool SaveScreenshot(Display* display, const std::string& name);
-// The colour (0xRRGGBB) of one pixel of the screen.
-unsigned PixelAt(Display* display, int x, int y);
-// Waits at most boundMs for the pixel to show the colour: the web process paints on
-// its own time, after the events that changed the page.
-bool WaitForColor(Display* display, int x, int y, unsigned rgb, int boundMs);
 void Click(Display* display, int x, int y);
+// A real click on the middle of the page's element, where the driver says that it is
+// drawn, in the window whose client area starts at windowX, windowY; false when the
+// element is not shown.
+bool ClickElement(Display* display, int windowX, int windowY, PageDriver& driver, const std::string& id);
 // Presses and releases the key of each character (letters, digits, Tab, Return).
 void TypeKeys(Display* display, const std::string& keys);
 // Presses the keys named by their keysyms ("Control_L", "a") in order and releases them

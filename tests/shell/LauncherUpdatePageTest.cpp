@@ -1,7 +1,8 @@
 // The launcher's own update in the real page and the real WebKitGTK, on a private Xvfb:
 // the page asks for the self-update at its start (25), shows files in use and tries
-// again when the player asks (a click), restarts into the installed copy once it is
-// installed (26), and walks the launcher download through its commands (2701, 2702).
+// again when the player asks (a click on its shown "Try again" button), restarts into
+// the installed copy once it is installed (26), and walks the launcher download through
+// its commands (2701, 2702).
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -17,9 +18,16 @@
 namespace {
 
 constexpr int kPaintMs = 700;
-// The "Try again" button below two listed files, from the window's top left corner.
-constexpr int kRetryX = 75;
-constexpr int kRetryY = 256;
+
+// "Test.Click" clicks an element, as a player can: only one that is shown.
+constexpr char kProbeScript[] = R"JS(
+    App.module("Test", {
+        Click: function (id) {
+            var element = document.getElementById(id);
+            if (element && !element.closest("[hidden]") && element.getClientRects().length > 0) element.click();
+        }
+    });
+)JS";
 
 struct PageRun {
     PageDialog* dialog = nullptr;
@@ -31,13 +39,8 @@ struct PageRun {
 gboolean ClickRetry(gpointer data) {
     PageRun& run = *static_cast<PageRun*>(data);
     SaveScreenPng(run.display, LAUNCHER_BUILD_DIR "/launcher-update-locked.png");
-    int x = 0, y = 0;
-    if (FindLauncherWindow(run.display, x, y)) {
-        Click(run.display, x + kRetryX, y + kRetryY);
-        run.clicked = true;
-    } else {
-        run.dialog->EndDialog(3);
-    }
+    run.dialog->View().SendEventArgs(WideString(u"Test.Click"), Args({u"launcherUpdateRetry"}));
+    run.clicked = true;
     return G_SOURCE_REMOVE;
 }
 
@@ -46,6 +49,7 @@ gboolean ClickRetry(gpointer data) {
 using LauncherUpdatePage = SourcePageOnXvfb;
 
 TEST_F(LauncherUpdatePage, ShowsLockedFilesRetriesRestartsAndRunsTheDownloadsCommands) {
+    ASSERT_TRUE(files->AddProbeScript(kProbeScript));
     PageDialog dialog(Toolkit(), &timers, "vfs://Launcher/res/launcher.htm", "");
     PageRun run{&dialog, display};
     dialog.onCommand = [&](PageDialog& d, int code, const WideString&) {

@@ -4,8 +4,9 @@
 // it asks the update server for patches and tells that none can be reached;
 // a click on the page's full-check button checks the tree against its version file
 // and lists the damaged files, one on the fast-check button gives its verdict; a click
-// on the exit button then ends the program with 0. A screenshot of the screen is saved under the build folder. Skipped when no
-// display can be had.
+// on the exit button then ends the program with 0. The buttons are clicked by id through
+// the page driver preloaded into the program. A screenshot of the screen is saved under
+// the build folder. Skipped when no display can be had.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,21 +19,12 @@
 #include <thread>
 
 #include "shell/LauncherOnDisplay.h"
+#include "support/PageDriver.h"
 #include "support/PrivateXvfb.h"
 #include "support/RequiredEnvironment.h"
 #include "support/versions/SignedVersions.h"
 
 namespace {
-
-// The exit button's centre in the page (see launcher.css: the buttons at x 692).
-constexpr int kExitX = 735;
-constexpr int kExitY = 12;
-// The full-check and the fast-check buttons, the first two tools of the side column
-// (see launcher.css).
-constexpr int kFullCheckX = 644;
-constexpr int kFullCheckY = 167;
-constexpr int kFastCheckX = 644;
-constexpr int kFastCheckY = 203;
 
 // A signed version file for the tree: the launcher's configuration as it is, and two
 // files that are not there. False when the program checks against another key than
@@ -58,8 +50,10 @@ TEST(LauncherWindow, ShowsItsPageTalksToTheRootStateAndClosesWithItsExitButton) 
     if (!display) SKIP_UNLESS_REQUIRED("cannot open " + xvfb.Display());
     WriteNoUpdateServerConfig(tree);
     const bool checkable = WriteVersionFile(tree);
-    ProcessHandle launcher = StartLauncher(tree, xvfb.Display());
+    ProcessHandle launcher = StartLauncher(tree, xvfb.Display(), {}, "",
+                                           PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, tree / "driver.sock"));
     ASSERT_TRUE(launcher.IsValid());
+    PageDriver driver(tree / "driver.sock");
     const std::string err = tree / "stderr";
 
     const std::string log = tree / "Personal/Logs/Launcher.log";
@@ -71,10 +65,12 @@ TEST(LauncherWindow, ShowsItsPageTalksToTheRootStateAndClosesWithItsExitButton) 
         // answers in the launcher's network. A check started before would cut the road short.
         EXPECT_TRUE(WaitForText(log, "page event Patching.OnServerError", 10000)) << ReadAll(log);
         if (checkable) {
-            Click(display, x + kFullCheckX, y + kFullCheckY);
+            EXPECT_TRUE(driver.WaitForClickable("fullCheckRun", 10000) && driver.Click("fullCheckRun"))
+                << driver.error();
             EXPECT_TRUE(WaitForText(log, "page event FullCheck.OnComplete", 10000)) << ReadAll(log);
             // Two files are missing: the quick check fails too.
-            Click(display, x + kFastCheckX, y + kFastCheckY);
+            EXPECT_TRUE(driver.WaitForClickable("fastCheckRun", 10000) && driver.Click("fastCheckRun"))
+                << driver.error();
             EXPECT_TRUE(WaitForText(log, "page event FastCheck.OnFail", 10000)) << ReadAll(log);
         }
         // The web process paints on its own time; the page changes just after the event.
@@ -82,7 +78,7 @@ TEST(LauncherWindow, ShowsItsPageTalksToTheRootStateAndClosesWithItsExitButton) 
         const std::string screenshot = LAUNCHER_BUILD_DIR "/launcher-window.png";
         EXPECT_TRUE(SaveScreenPng(display, screenshot));
         std::cout << "screenshot: " << screenshot << std::endl;
-        Click(display, x + kExitX, y + kExitY);
+        EXPECT_TRUE(driver.Click("exit")) << driver.error();
     }
     int code = -1;
     if (launcher.WaitForExit(shown ? 8000 : 0, &code) != WaitResult::Exited) {

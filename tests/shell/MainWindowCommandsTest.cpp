@@ -140,7 +140,8 @@ TEST(MainWindowCommands, ActivationMinimiseAndRestartInPlaceThroughThePage) {
     EXPECT_EQ(traffic.find("script error"), std::string::npos) << traffic;
     const pid_t first = launcher.Pid();
     // On the page's next turn: the launcher ends before it could answer the script.
-    ASSERT_TRUE(driver.Eval("setTimeout(function () { App.send(1004); }, 0); true", value)) << diagnosis();
+    ASSERT_TRUE(driver.Eval("setTimeout(function () { App.send(PageCommand.SafeRestart); }, 0); true", value))
+        << diagnosis();
     EXPECT_EQ(WaitForLauncherExit(launcher, kStepMs), 0) << diagnosis();
     EXPECT_TRUE(driver.WaitForShown("minimise", kPageMs)) << diagnosis();
     EXPECT_TRUE(WaitForText(log, "page event Launcher.OnFrameLoad", kStepMs)) << diagnosis();

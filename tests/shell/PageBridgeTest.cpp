@@ -1,7 +1,7 @@
 // The page's send helper in the real page and the real WebKitGTK, on a private Xvfb: only
-// a positive whole command code leaves the page. Anything else is a fault of the page's
-// own and goes nowhere, since the launcher would read it as 0, which releases whatever
-// step runs.
+// a positive whole command code leaves the page. Anything else (a command name that the
+// page's table lacks among them) is a fault of the page's own and goes nowhere, since
+// the launcher would read it as 0, which releases whatever step runs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +18,8 @@ constexpr int kLast = 4322;
 constexpr char kSendScript[] = R"JS(
 App.module("Test", {
     Send: function () {
-        [undefined, null, "", " ", "x", "12abc", 0, "0", -3, 1.5, NaN, Infinity].forEach(function (code) {
+        [undefined, null, "", " ", "x", "12abc", 0, "0", -3, 1.5, NaN, Infinity,
+         PageCommand.NoSuchCommand].forEach(function (code) {
             App.send(code, "not sent");
         });
         App.send("4321", "a@b");

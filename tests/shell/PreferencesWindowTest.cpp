@@ -1,7 +1,8 @@
 // The preferences panel and the language switch in the real program on a private
 // display: the panel opens from its tool, a changed field is applied and saved, the
-// language switch turns the page English and is saved, and the defaults come back.
-// Screenshots of the panel in both languages are saved under the build folder.
+// language switch turns the page English and is saved, and the defaults come back. The
+// player's clicks go to the page's elements through the page driver preloaded into the
+// program. Screenshots of the panel in both languages are saved under the build folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,22 +12,11 @@
 #include <thread>
 
 #include "shell/LauncherOnDisplay.h"
+#include "support/PageDriver.h"
 #include "support/PrivateXvfb.h"
 #include "support/RequiredEnvironment.h"
 
 namespace {
-
-// Places on the page (launcher.css, prefs.css), from the window's top left.
-constexpr int kFooterY = 576;
-constexpr int kEnglishX = 122;
-constexpr int kSettingsX = 644, kSettingsY = 409;  // the tool in the side column
-constexpr int kMovementX = 344, kMovementY = 285;  // the row "move by mouse click"
-constexpr int kButtonsY = 523;
-constexpr int kApplyX = 50, kDefaultsX = 165;  // inside both languages' buttons
-constexpr int kExitX = 735, kExitY = 12;
-// Colours that show a part is painted: the frame, and the panel's fieldset border.
-constexpr unsigned kFrameColor = 0x2b261f;
-constexpr unsigned kFieldsetColor = 0x4a3f31;
 
 void Screenshot(Display* display, const std::string& path) {
     // The web process paints on its own time; the page changes just after the event.
@@ -46,33 +36,35 @@ TEST(PreferencesWindow, AppliesSwitchesLanguageAndResets) {
     WriteNoUpdateServerConfig(tree);
     const std::string cfg = tree / "Personal/Global.cfg";
     const std::string log = tree / "Personal/Logs/Launcher.log";
-    ProcessHandle launcher = StartLauncher(tree, xvfb.Display());
+    ProcessHandle launcher = StartLauncher(tree, xvfb.Display(), {}, "",
+                                           PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, tree / "driver.sock"));
     ASSERT_TRUE(launcher.IsValid());
+    PageDriver driver(tree / "driver.sock");
 
     // No locale is stored yet: the page picks its first language and saves it.
     int x = 0, y = 0;
-    const bool shown = WaitForText(log, "page event Prefs.OnLoad", 15000) &&
-                       FindLauncherWindow(display, x, y) && WaitForColor(display, x + 400, y + 4, kFrameColor, 10000);
-    EXPECT_TRUE(shown) << ReadAll(log) << ReadAll(tree / "stderr");
+    const bool shown = WaitForText(log, "page event Prefs.OnLoad", 15000) && FindLauncherWindow(display, x, y) &&
+                       driver.WaitForClickable("prefsOpen", 10000);
+    EXPECT_TRUE(shown) << driver.error() << "\n" << ReadAll(log) << ReadAll(tree / "stderr");
     if (shown) {
         EXPECT_NE(ReadAll(cfg).find("localization = \"ru\""), std::string::npos) << ReadAll(cfg);
-        Click(display, x + kSettingsX, y + kSettingsY);
-        EXPECT_TRUE(WaitForColor(display, x + 20, y + 200, kFieldsetColor, 5000));
+        EXPECT_TRUE(driver.Click("prefsOpen")) << driver.error();
+        EXPECT_TRUE(driver.WaitForShown("prefsPanel", 5000)) << driver.error();
         Screenshot(display, LAUNCHER_BUILD_DIR "/prefs-panel-ru.png");
 
-        Click(display, x + kMovementX, y + kMovementY);
-        Click(display, x + kApplyX, y + kButtonsY);
+        EXPECT_TRUE(driver.ClickSelector("#prefsForm [name=isGameMovementMouse]")) << driver.error();
+        EXPECT_TRUE(driver.Click("prefsApply")) << driver.error();
         EXPECT_TRUE(WaitForText(log, "page event Prefs.OnApply", 5000)) << ReadAll(log);
         EXPECT_NE(ReadAll(cfg).find("use_move_by_click = 0"), std::string::npos) << ReadAll(cfg);
 
-        Click(display, x + kEnglishX, y + kFooterY);
+        EXPECT_TRUE(driver.ClickSelector("[data-locale=en]")) << driver.error();
         EXPECT_TRUE(WaitForText(cfg, "localization = \"en\"", 5000)) << ReadAll(cfg);
         Screenshot(display, LAUNCHER_BUILD_DIR "/prefs-panel-en.png");
 
-        Click(display, x + kDefaultsX, y + kButtonsY);
+        EXPECT_TRUE(driver.Click("prefsReset")) << driver.error();
         EXPECT_TRUE(WaitForText(log, "page event Prefs.OnReset", 5000)) << ReadAll(log);
         EXPECT_NE(ReadAll(cfg).find("use_move_by_click = 1"), std::string::npos) << ReadAll(cfg);
-        Click(display, x + kExitX, y + kExitY);
+        EXPECT_TRUE(driver.Click("exit")) << driver.error();
     }
     EXPECT_EQ(WaitForLauncherExit(launcher, shown ? 8000 : 0), 0) << ReadAll(tree / "stderr").substr(0, 4000);
     XCloseDisplay(display);

@@ -58,7 +58,7 @@ public:
     }
 
     bool OnAppCommand(int code, const WideString& argument) override {
-        if (code == kReadyCommand) {
+        if (code == PageCommand::JavaScriptReady) {
             AnswerHandshake();
             return false;
         }

@@ -1,26 +1,20 @@
 // The real launcher on a private Xvfb with a damaged game tree: the player checks the
 // files, the page offers the repair, and the repair's request reaches the update server
-// (none answers in the launcher's own network, which the page then says). Screenshots
-// under the build folder.
+// (none answers in the launcher's own network, which the page then says). The player's
+// clicks go to the page's buttons by id (the page driver preloaded into the program).
+// Screenshots under the build folder.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "shell/LauncherOnDisplay.h"
 #include "support/FileBytes.h"
+#include "support/PageDriver.h"
 #include "support/PrivateXvfb.h"
 #include "support/RequiredEnvironment.h"
 #include "support/versions/SignedVersions.h"
 
 namespace {
-
-// The page's buttons (see launcher.css): "Check files", the first tool, and "Repair" in
-// the repair panel below the check's two damaged files, which the activity column
-// scrolls into view at its foot.
-constexpr int kCheckX = 644;
-constexpr int kCheckY = 167;
-constexpr int kRepairX = 90;
-constexpr int kRepairY = 435;
 
 void InstallDamagedGame(const GameTree& tree) {
     VersionWriter::Model model;
@@ -44,18 +38,22 @@ TEST(RepairWindow, TheFullCheckOffersTheRepairAndItsRequestGoesToTheServer) {
     Display* display = XOpenDisplay(xvfb.Display().c_str());
     if (!display) SKIP_UNLESS_REQUIRED("cannot open " + xvfb.Display());
     InstallDamagedGame(tree);
-    ProcessHandle launcher = StartLauncher(tree, xvfb.Display());
+    ProcessHandle launcher = StartLauncher(tree, xvfb.Display(), {}, "",
+                                           PageDriver::LauncherEnvironment(PAGE_DRIVER_AGENT_PATH, tree / "driver.sock"));
     ASSERT_TRUE(launcher.IsValid());
+    PageDriver driver(tree / "driver.sock");
     const std::string log = tree / "Personal/Logs/Launcher.log";
 
     int x = 0, y = 0;
     ASSERT_TRUE(WaitForLauncherPage(display, tree, x, y));
     // The update road of the start-up has answered before the player clicks.
     EXPECT_TRUE(WaitForText(log, "page event Patching.OnServerError", 10000)) << ReadAll(log);
-    Click(display, x + kCheckX, y + kCheckY);
+    EXPECT_TRUE(driver.WaitForClickable("fullCheckRun", 10000) && driver.Click("fullCheckRun")) << driver.error();
     EXPECT_TRUE(WaitForText(log, "page event FullCheck.OnComplete", 10000)) << ReadAll(log);
+    // The check offers the repair below its list of the damaged files.
+    EXPECT_TRUE(driver.WaitForClickable("repairRun", 10000)) << driver.error();
     EXPECT_TRUE(SaveScreenshot(display, "repair-window-offered.png"));
-    Click(display, x + kRepairX, y + kRepairY);
+    EXPECT_TRUE(driver.Click("repairRun")) << driver.error();
     EXPECT_TRUE(WaitForText(log, "page event Repair.OnServerError", 10000)) << ReadAll(log);
     EXPECT_TRUE(SaveScreenshot(display, "repair-window-noserver.png"));
 

@@ -35,6 +35,7 @@ UriSchemeResponse SourceResources::Handle(const std::string& uri) {
         body = page->second;
     } else if (key.find("..") == std::string::npos) {
         std::ifstream file(root + "/" + key, std::ios::binary);
+        if (!file) file.open(generatedRoot + "/" + key, std::ios::binary);
         if (!file) return response;
         std::ostringstream bytes;
         bytes << file.rdbuf();
@@ -50,7 +51,7 @@ UriSchemeResponse SourceResources::Handle(const std::string& uri) {
 }
 
 bool PageDialog::OnAppCommand(int code, const WideString& argument) {
-    if (code == kReadyCommand) {
+    if (code == PageCommand::JavaScriptReady) {
         AnswerHandshake();
         return false;
     }

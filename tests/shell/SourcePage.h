@@ -14,9 +14,11 @@
 #include "platform/gtk/GtkToolkit.h"
 #include "shell/html/HtmlDialog.h"
 
-// Serves the resource tree from the source folder: "vfs://" + folder + path.
+// Serves the resource tree from the source folder, "vfs://" + folder + path, and the
+// page's files that the build writes (its command table) as the archive carries them.
 struct SourceResources : IUriSchemeHandler {
     std::string root = LAUNCHER_TEST_DATA "/../Client/resources";
+    std::string generatedRoot = LAUNCHER_GENERATED_PAGE_DIR;
     std::map<std::string, std::string> inlinePages;
 
     // The start page with markup (a test's script) added at the end of its head; false

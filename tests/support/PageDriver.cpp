@@ -155,14 +155,35 @@ bool PageDriver::WaitForClickable(const std::string& id, int boundMs) {
 bool PageDriver::IsShown(const std::string& id) { return WaitForShown(id, 1); }
 
 bool PageDriver::Click(const std::string& id) {
+    return ClickFound("document.getElementById(" + ScriptString(id) + ")", id);
+}
+
+bool PageDriver::ClickSelector(const std::string& selector) {
+    return ClickFound("document.querySelector(" + ScriptString(selector) + ")", selector);
+}
+
+bool PageDriver::ClickFound(const std::string& finder, const std::string& name) {
     std::string value;
     // The click comes on the page's next turn, after the answer: a click that ends the
     // program or opens a modal dialog must not take the answer with it.
-    if (!Eval(ElementScript(id, "if (!e) return false; setTimeout(function () { e.click(); }, 0); return true;"),
-              value))
-        return false;
-    if (value != "true") error_ = "no element " + id;
+    const std::string script = "(function(){var e=" + finder +
+                               ";if (!e) return false; setTimeout(function () { e.click(); }, 0); return true;})()";
+    if (!Eval(script, value)) return false;
+    if (value != "true") error_ = "no element " + name;
     return value == "true";
+}
+
+bool PageDriver::Box(const std::string& id, PageBox& box) {
+    std::string value;
+    const std::string body = std::string("if (!(") + kShown +
+                             ")) return ''; var r = e.getBoundingClientRect();"
+                             " return [r.left, r.top, r.width, r.height].map(Math.round).join(' ');";
+    if (!Eval(ElementScript(id, body), value)) return false;
+    if (std::sscanf(value.c_str(), "%d %d %d %d", &box.left, &box.top, &box.width, &box.height) != 4) {
+        error_ = "no shown element " + id;
+        return false;
+    }
+    return true;
 }
 
 bool PageDriver::Fill(const std::string& id, const std::string& text) {

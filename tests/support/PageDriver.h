@@ -1,11 +1,23 @@
 #pragma once
 // The test's side of the page driver that the end-to-end tests preload into the real
 // Launcher.exe (tests/support/page-driver): scripts run in the page the player sees,
-// clicks on the page's own elements by id, their texts, and pictures of the page.
+// clicks on the page's own elements by id, their texts and boxes, and pictures of the
+// page.
 // Each request opens a connection of its own, so the driver follows a launcher that
 // has restarted itself onto the same socket path. Every call is bounded.
 #include <string>
 #include <vector>
+
+// Where an element is drawn, in CSS pixels from the page's top left corner: the page
+// fills its window, so a test aims real input (XTest) at the window's corner plus these.
+struct PageBox {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int CentreX() const { return left + width / 2; }
+    int CentreY() const { return top + height / 2; }
+};
 
 class PageDriver {
 public:
@@ -26,11 +38,16 @@ public:
     // The element's click(), as the page's own handlers see a click, on the page's next
     // turn; false when it is missing.
     bool Click(const std::string& id);
+    // The same for the first element that the CSS selector finds (a link or a field
+    // without an id of its own).
+    bool ClickSelector(const std::string& selector);
     // Sets a form field's value and fires its input and change events.
     bool Fill(const std::string& id, const std::string& value);
     // The element's text as shown; "" when it is missing.
     std::string Text(const std::string& id);
     bool IsShown(const std::string& id);
+    // The box of a shown element; false when it is missing or not laid out.
+    bool Box(const std::string& id, PageBox& box);
     // Writes a PNG of the shown page.
     bool Snapshot(const std::string& path);
     // The addresses of the shown pages, the one the driver talks to first.
@@ -41,6 +58,8 @@ public:
 
 private:
     bool Request(const std::string& verb, const std::string& payload, std::string& answer, int boundMs);
+    // Clicks the element that the script expression finder gives; name tells it in error().
+    bool ClickFound(const std::string& finder, const std::string& name);
 
     std::string socketPath_;
     std::string error_;

@@ -283,11 +283,12 @@ TEST_F(AttributeCheckTest, NamesThatLeadOutOfTheTreeAreSkipped) {
     const std::string root = tree / "game/";
     WriteWithMode(tree / "outside.dat", 0444);
     WriteWithMode(tree / "game/bin/own.dat", 0444);
+    WriteWithMode(tree / "game/bin/own\x7F.dat", 0444);
     AttributeWorkList work;
     work.root = root;
     work.folders = {
         {"/bin/", {"../../outside.dat", "..\\..\\outside.dat", "sub\\..\\..\\..\\outside.dat", tree / "outside.dat",
-                   "own.dat"}},
+                   "own.dat", "own\x7F.dat"}},
         {"/../", {"outside.dat"}},
         {"//" + tree.Path(), {"outside.dat"}},
         {"/bin/..\\../", {"outside.dat"}},

@@ -18,7 +18,7 @@
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/MainState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/repair/FullCheckFunctor.h"
 

@@ -35,7 +35,7 @@
 #include "support/versions/SignedVersions.h"
 #include "workflow/FeatureFactories.h"
 #include "workflow/MainState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "workflow/checks/InitialCheckFunctor.h"

@@ -28,7 +28,7 @@
 #include "shell/CheckedStart.h"
 #include "shell/relay/PlayerLink.h"
 #include "workflow/MainState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/SingleState.h"
 #include "workflow/WorkflowValues.h"
 

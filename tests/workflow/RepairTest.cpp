@@ -16,7 +16,7 @@
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "game/RunningGame.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/repair/RepairFunctor.h"
 #include "workflow/repair/RepairState.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RecordingWindow.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/repair/VersionRepairState.h"

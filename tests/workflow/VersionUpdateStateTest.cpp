@@ -7,7 +7,7 @@
 
 #include "RecordingWindow.h"
 #include "workflow/MainState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/patches/IPatchesDownloadFunctor.h"
 #include "workflow/patches/PatchesRequestState.h"

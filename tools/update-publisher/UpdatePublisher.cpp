@@ -12,12 +12,12 @@
 #include "TorrentMaker.h"
 #include "VersionFileWriter.h"
 #include "base/io/FileStream.h"
-#include "base/io/Path.h"
 #include "base/xml/ObjectRef.h"
 #include "base/xml/XMLChunkSaver.h"
 #include "base/xml/XMLOutput.h"
 #include "engine/servers/CurrentVersion.h"
 #include "engine/servers/PatchesTree.h"
+#include "platform/names/OutsideNames.h"
 
 namespace fs = std::filesystem;
 
@@ -121,7 +121,7 @@ bool CheckVersionNames(const Options& options) {
     for (const auto& tree : options.trees) names.push_back(tree.first);
     for (const PatchOption& patch : options.patches) names.insert(names.end(), {patch.from, patch.to});
     for (const std::string& name : names) {
-        if (!Path::IsPlainName(name)) {
+        if (!OutsideNames::IsPlainName(name)) {
             std::fprintf(stderr, "update_publisher: the version text \"%s\" is not a plain name\n", name.c_str());
             return false;
         }

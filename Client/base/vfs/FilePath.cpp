@@ -28,13 +28,6 @@ RelativePath MakeRelative(const String& path, const String& root) {
     return result;
 }
 
-bool IsSafeKey(const String& key) {
-    for (const String& part : Path::Split(key)) {
-        if (part.Equals("..")) return false;
-    }
-    return true;
-}
-
 bool StatDiskFile(const String& path, FileStat* out) {
     Path::FileInfo info;
     if (!Path::GetFileInfo(path, info) || !info.isRegular) return false;

@@ -34,9 +34,6 @@ struct RelativePath {
 };
 RelativePath MakeRelative(const String& path, const String& root);
 
-// False for keys that would climb out of the root (a ".." component).
-bool IsSafeKey(const String& key);
-
 // Fills a FileStat from a file on disk; false when it is not an existing regular file.
 bool StatDiskFile(const String& path, FileStat* out);
 

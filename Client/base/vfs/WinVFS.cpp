@@ -6,6 +6,7 @@
 #include "base/io/RawReader.h"
 #include "base/vfs/FileNotifier.h"
 #include "base/vfs/VfsEntries.h"
+#include "platform/names/OutsideNames.h"
 
 namespace NVFS {
 
@@ -68,7 +69,7 @@ bool CWinVFS::MountPack(const WideString& path, std::uint32_t priority, const st
         if (archive->GetEntrySize(i) <= 0 || archive->IsFolderEntry(i)) continue;
         archive->GetEntryName(i, name);
         const String key = MakeRelative(name, root_).path;
-        if (key.IsEmpty() || !IsSafeKey(key)) continue;  // a hostile pack cannot name files outside the tree
+        if (!OutsideNames::IsResourceKey(key.View())) continue;  // a hostile pack cannot name files outside the tree
         const std::uint32_t time = archive->GetEntryTime(i);
         const Table::Node* node = table_.Find(Fold(key));
         const CFileEntry* current = node ? node->data.entry.Get() : nullptr;
@@ -112,7 +113,7 @@ bool CWinVFS::FindLoose(const String& key, String& fullPath, FileStat& stat) con
 }
 
 RefPtr<CWinVFS::CFileEntry> CWinVFS::Lookup(const String& key, bool force) {
-    if (!IsSafeKey(key)) return nullptr;
+    if (!OutsideNames::IsResourceKey(key.View())) return nullptr;
     std::lock_guard<std::mutex> guard(lock_);
     Table::Node* node = table_.Find(Fold(key));
     String fullPath;

@@ -1,6 +1,7 @@
 // Listing files and folders: the sorted index, the folder set and the disk scan.
 #include "base/io/FindFiles.h"
 #include "base/vfs/WinVFS.h"
+#include "platform/names/OutsideNames.h"
 
 namespace NVFS {
 
@@ -13,6 +14,9 @@ String FolderPrefix(const String& folder) {
     Path::EnsureTrailingSeparator(prefix, '/');
     return prefix;
 }
+
+// The root (an empty prefix), or a folder's key.
+bool IsListedFolder(const String& prefix) { return prefix.IsEmpty() || OutsideNames::IsResourceKey(prefix.View()); }
 
 bool HasSeparator(const String& key) {
     for (char c : key) {
@@ -63,7 +67,7 @@ void CWinVFS::ListFiles(StringVector& out, const String& folder, const String& m
     std::lock_guard<std::mutex> guard(lock_);
     out.Clear();
     const String prefix = FolderPrefix(folder);
-    if (!IsSafeKey(prefix)) return;
+    if (!IsListedFolder(prefix)) return;
     const bool matchAll = mask.Equals("*.*");
     if (!rootIsFile_ && !scanned_) {
         ScanDisk(prefix, matchAll ? String("*") : mask, recursive, since);
@@ -91,7 +95,7 @@ void CWinVFS::BuildFolders() {
             if (archive.GetEntrySize(i) <= 0) continue;
             archive.GetEntryName(i, name);
             String key = MakeRelative(name, root_).path;
-            if (!IsSafeKey(key)) continue;
+            if (!OutsideNames::IsResourceKey(key.View())) continue;
             if (archive.IsFolderEntry(i)) {
                 while (!key.IsEmpty() && key[key.Length() - 1] == '/') key.Resize(key.Length() - 1);
                 if (!key.IsEmpty()) folders_.insert(key);
@@ -111,7 +115,7 @@ void CWinVFS::ListDirectories(StringVector& out, const String& folder) {
     std::lock_guard<std::mutex> guard(lock_);
     out.Clear();
     const String prefix = FolderPrefix(folder);
-    if (!IsSafeKey(prefix)) return;
+    if (!IsListedFolder(prefix)) return;
     if (!foldersBuilt_) BuildFolders();
     for (FindFiles find(root_ + prefix + "*"); find.IsValid(); find.Next()) {
         if (find.IsDirectory() && !find.IsHidden()) folders_.insert(prefix + find.Name());

@@ -8,7 +8,7 @@
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/checks/DownloadCheck.h"
-#include "engine/gamedata/GameNames.h"
+#include "platform/names/OutsideNames.h"
 #include "platform/posix/FileMove.h"
 #include "platform/posix/ParentFolder.h"
 #include "platform/posix/TreeDeletion.h"
@@ -51,7 +51,7 @@ std::uint8_t Percent(std::size_t done, std::size_t total) {
 String ConfinedEntryPath(const WideString& path) {
     String relative = StrUtil::ToNarrow(path);
     Path::ReplaceChar(relative, '\\', '/');
-    if (relative.IsEmpty() || !Game::IsSafeRelativePath(relative)) return String();
+    if (!OutsideNames::IsRelativePath(relative.View())) return String();
     return relative;
 }
 

@@ -59,6 +59,6 @@ private:
     Game::CheckGate gate_;
 };
 
-// An entry's path as it is joined to a folder: '\' turned into '/'; empty when it is
-// empty, absolute, has a ".." component or a control character.
+// An entry's path as it is joined to a folder: '\' turned into '/'; empty when that is
+// no relative path (OutsideNames.h).
 String ConfinedEntryPath(const WideString& path);

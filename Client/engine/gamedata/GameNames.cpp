@@ -1,6 +1,7 @@
 #include "engine/gamedata/GameNames.h"
 
 #include "base/io/Path.h"
+#include "platform/names/OutsideNames.h"
 
 namespace Game {
 
@@ -10,19 +11,12 @@ String RelativeGamePath(const String& folderName, const String& contentName) {
     return joined;
 }
 
-bool IsSafeRelativePath(const String& relative) {
-    if (!relative.IsEmpty() && Path::IsSeparator(relative[0])) return false;
-    std::size_t componentStart = 0;
-    for (std::size_t i = 0; i <= relative.Length(); ++i) {
-        if (i < relative.Length() && static_cast<unsigned char>(relative[i]) < 0x20) return false;
-        if (i == relative.Length() || Path::IsSeparator(relative[i])) {
-            if (i - componentStart == 2 && relative[componentStart] == '.' && relative[componentStart + 1] == '.') {
-                return false;
-            }
-            componentStart = i + 1;
-        }
-    }
-    return true;
+bool StaysInGameRoot(const String& folderName, const String& contentName) {
+    String relative;
+    Path::ToForwardSlashes(relative, RelativeGamePath(folderName, contentName));
+    if (relative.IsEmpty()) return true;  // the root itself
+    if (relative.Length() > 1 && relative[relative.Length() - 1] == '/') relative.Resize(relative.Length() - 1);
+    return OutsideNames::IsRelativePath(relative.View());
 }
 
 }  // namespace Game

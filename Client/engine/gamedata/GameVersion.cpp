@@ -86,12 +86,12 @@ bool GameVersion::ReadFolderList(const ByteVector& compressed, StringRule names,
         for (std::uint32_t j = 0; j < contentCount; ++j) {
             RefPtr<GameFolder::Content> content = readContent(reader, names);
             if (!reader.Ok() || !content) return false;
-            if (!IsSafeRelativePath(RelativeGamePath(name, content->name))) return false;
+            if (!StaysInGameRoot(name, content->name)) return false;
             if (!FlagsMatchMask(content->Flags(), flagsMask_)) continue;
             folder->contents.PushBack(content);
             ++contentCount_;
         }
-        if (!IsSafeRelativePath(RelativeGamePath(name, String()))) return false;
+        if (!StaysInGameRoot(name, String())) return false;
         folders_.PushBack(folder);
     }
     return reader.Ok();

@@ -3,15 +3,14 @@
 #include <cerrno>
 
 #include "base/io/Path.h"
+#include "base/runtime/StrUtil.h"
 #include "base/vfs/FileCreator.h"
-#include "engine/gamedata/GameNames.h"
+#include "platform/names/OutsideNames.h"
 
 namespace {
 
 // The room a file needs: its size and a margin.
 constexpr double kSpaceFactor = 1.3;
-
-bool IsDotName(const WideString& name) { return name.Equals(u".") || name.Equals(u".."); }
 
 bool Failed(int* error, int cause) {
     if (error) *error = cause;
@@ -23,11 +22,12 @@ bool Failed(int* error, int cause) {
 WideString ServerFileName(const WideString& name) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < name.Length(); ++i) {
-        if (name[i] < 0x20 || name[i] == 0x7F) return WideString();
         if (name[i] == u'/' || name[i] == u'\\') start = i + 1;
     }
     WideString last = name.Substr(start);
-    return last.IsEmpty() || IsDotName(last) ? WideString() : last;
+    // A control character anywhere makes the whole name suspect, not its last part only.
+    if (OutsideNames::HasControlCharacter(StrUtil::ToNarrow(name).View())) return WideString();
+    return OutsideNames::IsPlainName(StrUtil::ToNarrow(last).View()) ? last : WideString();
 }
 
 bool WriteFetchedFile(const WideString& folder, const WideString& relativeName, const ByteVector& bytes, int* error) {
@@ -42,10 +42,8 @@ bool WriteFetchedFile(const WideString& folder, const WideString& relativeName, 
 
 bool SaveWithSpaceCheck(const ByteVector& bytes, const WideString& folder, const WideString& relativeName,
                         const IDiskSpaceChecker& checker, int* error) {
-    if (folder.IsEmpty() || relativeName.IsEmpty() || ServerFileName(relativeName).IsEmpty()) {
+    if (folder.IsEmpty() || !OutsideNames::IsRelativePath(StrUtil::ToNarrow(relativeName).View()))
         return Failed(error, EINVAL);
-    }
-    if (!Game::IsSafeRelativePath(String(relativeName))) return Failed(error, EINVAL);
     Path::CreateFolders(String(folder));  // a failure shows in the write below
     if (!checker.HasFreeSpace(static_cast<double>(bytes.Size()) * kSpaceFactor)) return Failed(error, ENOSPC);
     return WriteFetchedFile(folder, relativeName, bytes, error);

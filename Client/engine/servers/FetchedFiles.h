@@ -1,8 +1,9 @@
 #pragma once
 // Files that arrive from the update server land on disk through here. The server's
 // names are untrusted: a name is saved under its last component only, and a name
-// without a usable one ("", ".", "..", a control character) is refused. Every file is
-// written whole (a temporary file renamed over the target) or not at all.
+// without a usable one (a plain name, OutsideNames.h), or with a control character
+// anywhere, is refused. Every file is written whole (a temporary file renamed over the
+// target) or not at all.
 #include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
 #include "engine/checks/DiskSpaceChecker.h"

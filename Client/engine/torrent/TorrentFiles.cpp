@@ -8,6 +8,7 @@
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/names/OutsideNames.h"
 #include "platform/posix/RegularFile.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int kMaxTokens = 3000000;
 // quietly rewrite "..", separators and empty names into other names inside the save
 // folder; a torrent that needs that was not made by the update server, so it is
 // refused instead. Control characters would reach file names and log lines.
-bool IsPlainName(lt::string_view name) { return Path::IsPlainName(std::string_view(name.data(), name.size())); }
+bool IsPlainName(lt::string_view name) { return OutsideNames::IsPlainName(std::string_view(name.data(), name.size())); }
 
 // A symbolic link could point anywhere; the game's torrents never hold one.
 bool IsSymlink(const lt::bdecode_node& file) {

@@ -1,9 +1,10 @@
 #pragma once
 // .torrent files and the payload files they describe. Torrent files come from the
 // update server and are untrusted: parsing is bounded in depth and tokens, and a
-// torrent is refused unless every element of its file paths is a plain name (no "..",
-// no separator, no empty name, no control character) and it holds no symbolic link,
-// so that its files can only land below the save folder, under the names it gives.
+// torrent is refused unless every element of its file paths is a plain name
+// (OutsideNames.h: no "..", separator, empty or drive name, no control character) and
+// it holds no symbolic link, so that its files can only land below the save folder,
+// under the names it gives.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

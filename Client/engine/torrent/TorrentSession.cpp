@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
 #include <exception>
 #include <vector>
@@ -86,6 +87,25 @@ lt::remove_flags_t RemovalFlags(const lt::torrent_handle& handle) {
     }
 }
 
+// Waits up to kDeletionWaitMs for the given number of torrents removed with a deletion
+// to report it done or failed; the other alerts of a session that ends are dropped.
+void AwaitDeletions(lt::session& engine, int deletions) {
+    constexpr auto kDeletionWait = std::chrono::milliseconds(2000);
+    const auto deadline = std::chrono::steady_clock::now() + kDeletionWait;
+    std::vector<lt::alert*> alerts;
+    while (deletions > 0) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= decltype(left)::zero() || !engine.wait_for_alert(std::chrono::duration_cast<lt::time_duration>(left)))
+            return;
+        engine.pop_alerts(&alerts);
+        for (const lt::alert* alert : alerts) {
+            if (alert->type() == lt::torrent_deleted_alert::alert_type ||
+                alert->type() == lt::torrent_delete_failed_alert::alert_type)
+                --deletions;
+        }
+    }
+}
+
 }  // namespace
 
 RefPtr<TorrentSession> TorrentSession::Create(const TorrentSessionConfig& config, const WideString& folder,
@@ -113,7 +133,15 @@ TorrentSession::~TorrentSession() {
         // (the bytes of shared pieces that belong to files left out, kept in the session's
         // folder beside the torrent's own): nothing will resume from it. One that has not
         // keeps it for the download that takes up where this one stopped.
-        for (const auto& entry : torrents_) engine_->remove_torrent(entry.first, RemovalFlags(entry.first));
+        int deletions = 0;
+        for (const auto& entry : torrents_) {
+            const lt::remove_flags_t flags = RemovalFlags(entry.first);
+            engine_->remove_torrent(entry.first, flags);
+            if (flags) ++deletions;
+        }
+        // The deletion is a job of the disk threads, which the engine's end below does
+        // not wait for: the session waits, a bounded time, until each has been done.
+        AwaitDeletions(*engine_, deletions);
         engine_->pause();
         lt::settings_pack stop;
         stop.set_bool(lt::settings_pack::enable_lsd, false);

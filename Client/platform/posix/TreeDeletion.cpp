@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/names/OutsideNames.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/ParentFolder.h"
 #include "platform/posix/UniqueFd.h"
@@ -22,9 +23,11 @@ struct Entry {
     bool folder = false;
 };
 
-bool IsPlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+// A component of a resolved path is a name on disk, whatever bytes the player gave it
+// (it is not a name from outside: those come as CanonicalChild's name). Only a step of
+// its own ("", "." or "..") would take the walk elsewhere.
+bool IsResolvedComponent(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string_view::npos;
 }
 
 // Entries can only go from a folder its owner may write and search.
@@ -105,7 +108,7 @@ bool IsCanonicalAbsolutePath(std::string_view path) {
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string_view::npos) end = path.size();
-        if (!IsPlainName(path.substr(start, end - start))) return false;
+        if (!IsResolvedComponent(path.substr(start, end - start))) return false;
         start = end + 1;
     }
     return true;
@@ -120,7 +123,7 @@ std::string CanonicalEntry(const std::string& path) {
 }
 
 std::string CanonicalChild(const std::string& folder, const std::string& name) {
-    if (!IsPlainName(name)) return std::string();
+    if (!OutsideNames::IsPlainName(name)) return std::string();
     char buffer[PATH_MAX];
     if (!::realpath(folder.empty() ? "." : folder.c_str(), buffer)) return std::string();
     const std::string resolved(buffer);

@@ -26,7 +26,8 @@ namespace Posix {
 bool IsCanonicalAbsolutePath(std::string_view path);
 
 // The canonical path of the entry name inside folder: folder resolved (realpath), name
-// appended unresolved. "" when folder does not resolve or name is not one plain name.
+// appended unresolved. "" when folder does not resolve or name is not one plain name
+// (OutsideNames.h: the name may come from outside, as a marker's or a torrent's does).
 std::string CanonicalChild(const std::string& folder, const std::string& name);
 
 // CanonicalChild of path's folder and its last name; trailing '/'s are dropped first, so

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/html/HtmlScript.h"
+#include "shell/html/PageCommands.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 
@@ -39,20 +40,20 @@ void FirewallDlg::OnHandshakeMissing() { EndDialog(post_ ? kAccepted : kCancelle
 bool FirewallDlg::OnAppCommand(int code, const WideString&) {
     LogPageTraffic("firewall page command", std::to_string(code));
     switch (code) {
-    case kLocaleCommand: {
+    case FirewallCommand::LocaleLoad: {
         WideStringVector arguments;
         arguments.PushBack(locale_);
         LogPageTraffic("firewall page event", "FWLocale.OnLoad");
         View().SendEventArgs(WideString(u"FWLocale.OnLoad"), arguments);
         break;
     }
-    case kAcceptCommand:
+    case FirewallCommand::Accept:
         EndDialog(kAccepted);
         break;
-    case kReadyCommand:
+    case PageCommand::JavaScriptReady:
         AnswerHandshake();
         break;
-    case kCloseCommand:
+    case PageCommand::Exit:
         EndDialog(kCancelled);
         break;
     default:

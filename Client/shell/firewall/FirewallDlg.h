@@ -1,9 +1,9 @@
 #pragma once
 // The firewall dialog: a small page window that asks whether the launcher may open
 // the firewall for its peers (first page), or says that it could not (second page,
-// "FirewallPost"). The page asks for its language with 10, confirms the start with
-// 666, accepts with 77 and cancels with 1002; its window ends with kAccepted or
-// kCancelled.
+// "FirewallPost"). The page asks for its language (FirewallCommand::LocaleLoad),
+// answers the start handshake, accepts (FirewallCommand::Accept) or cancels
+// (PageCommand::Exit); its window ends with kAccepted or kCancelled.
 #include <string>
 
 #include "shell/html/HtmlDialog.h"
@@ -12,8 +12,6 @@ class FirewallDlg final : public CHtmlDialog {
 public:
     static constexpr int kAccepted = 1;
     static constexpr int kCancelled = 2;
-    static constexpr int kLocaleCommand = 10;
-    static constexpr int kAcceptCommand = 77;
 
     // The locale is the user's "localization" setting; its page shows that language.
     FirewallDlg(IUiToolkit& toolkit, TimerHost* timers, std::string startUrl, WideString locale,

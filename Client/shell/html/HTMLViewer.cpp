@@ -6,6 +6,7 @@
 #include "base/config/GlobalVar.h"
 #include "shell/DemoMarker.h"
 #include "shell/ProgramStarts.h"
+#include "shell/html/PageCommands.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 
@@ -103,15 +104,15 @@ bool HTMLViewer::SendEventArgs(const WideString& name, const WideStringVector& a
 bool HTMLViewer::OnAppCommand(int code, const WideString& argument) {
     LogPageTraffic("page command", std::to_string(code));
     switch (code) {
-    case kReadyCommand:
+    case PageCommand::JavaScriptReady:
         AnswerHandshake();
         break;
-    case kCloseCommand:
+    case PageCommand::Exit:
         root_.Reset();
         if (params_ && params_->demoState == 3) FinalizeDemoMarker(*params_);
         EndDialog(2);
         break;
-    case kRestartCommand:
+    case PageCommand::SafeRestart:
         // The window ends once the restarted launcher's program has passed its check.
         restart_ = RestartLauncher(this, true, [this] {
             root_.Reset();
@@ -123,7 +124,7 @@ bool HTMLViewer::OnAppCommand(int code, const WideString& argument) {
             EndDialog(2);
         }
         break;
-    case kMinimiseCommand:
+    case PageCommand::Minimize:
         Window().Iconify();
         break;
     default:

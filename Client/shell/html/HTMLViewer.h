@@ -1,7 +1,7 @@
 #pragma once
 // The launcher's main window: the page dialog that owns the workflow's root state,
-// takes the window commands of the page itself (666 ready, 1002 exit, 1004 restart,
-// 2001 minimise) and hands every other command to the root state.
+// takes the window commands of the page itself (PageCommand::JavaScriptReady, Exit,
+// SafeRestart and Minimize) and hands every other command to the root state.
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,9 +17,6 @@ class HTMLViewer final : public CHtmlDialog, public IMainWindow, private IPresen
 public:
     // Makes the root state when the page has loaded (MainState in the program).
     using RootStateFactory = std::function<RefPtr<IState>(HTMLViewer& window)>;
-
-    static constexpr int kRestartCommand = 1004;
-    static constexpr int kMinimiseCommand = 2001;
 
     HTMLViewer(IUiToolkit& toolkit, TimerHost* timers, WideString& result, std::string startUrl,
                RefPtr<AppParams> params, std::string registryKey, RootStateFactory makeRoot);

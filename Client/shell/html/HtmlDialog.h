@@ -12,13 +12,12 @@
 #include "shell/html/HandshakeWait.h"
 #include "shell/html/HtmlCtrl.h"
 #include "shell/html/HtmlHostHandlers.h"
+#include "shell/html/PageCommands.h"
 
 class CHtmlDialog : public CHtml_Host_Handlers, private IDialogWindowListener {
 public:
-    // How long the page may take to answer "AppReady" with 666.
+    // How long the page may take to answer "AppReady" with PageCommand::JavaScriptReady.
     static constexpr int kReadyWaitMs = 5000;
-    static constexpr int kCloseCommand = 1002;
-    static constexpr int kReadyCommand = 666;
 
     // An empty registry key keeps no position. The toolkit and the timer host
     // outlive the dialog.
@@ -55,7 +54,7 @@ protected:
     // the dialog; by default it does nothing.
     virtual void OnCancel() {}
 
-    // Sends "AppReady" and waits a bounded time for AnswerHandshake (command 666).
+    // Sends "AppReady" and waits a bounded time for AnswerHandshake (JavaScriptReady).
     void BeginHandshake();
     void AnswerHandshake();
     // No answer in time: the dialog ends with 1.
@@ -64,7 +63,7 @@ protected:
     void IgnoreMoves() { tracksMoves_ = false; }
 
 private:
-    void OnCloseRequest() override { OnAppCommand(kCloseCommand, WideString()); }
+    void OnCloseRequest() override { OnAppCommand(PageCommand::Exit, WideString()); }
     void OnCancelRequest() override { OnCancel(); }
     void OnMoved(int x, int y) override;
     void OnActivationChanged(bool active, bool minimised) override { OnActivate(active, minimised); }

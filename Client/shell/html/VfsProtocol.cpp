@@ -6,6 +6,7 @@
 
 #include "base/io/FileStream.h"
 #include "base/vfs/WinVFS.h"
+#include "platform/names/OutsideNames.h"
 
 namespace {
 
@@ -35,24 +36,6 @@ bool PercentDecode(std::string_view text, std::string& out) {
         if (high < 0 || low < 0) return false;
         out += static_cast<char>(high * 16 + low);
         i += 2;
-    }
-    return true;
-}
-
-// Checked after decoding, so that "%2e%2e" and "%5c" are caught as well.
-bool IsSafeResourceKey(const std::string& key) {
-    if (key.empty() || key.front() == '/') return false;
-    if (key.size() >= 2 && key[1] == ':') return false;  // a drive path
-    for (unsigned char c : key)
-        if (c < 0x20 || c == 0x7f || c == '\\') return false;
-    std::size_t start = 0;
-    while (start <= key.size()) {
-        std::size_t end = key.find('/', start);
-        if (end == std::string::npos) end = key.size();
-        const std::string_view part(key.data() + start, end - start);
-        if (part == ".." || part == ".") return false;
-        if (part.empty() && end != key.size()) return false;  // "//"
-        start = end + 1;
     }
     return true;
 }
@@ -91,7 +74,8 @@ bool VfsKeyFromUri(const std::string& uri, std::string& key) {
     // A trailing '/' names the same entry, as it always has.
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
     std::string decoded;
-    if (!PercentDecode(rest, decoded) || !IsSafeResourceKey(decoded)) return false;
+    // Checked after decoding, so that "%2e%2e" and "%5c" are caught as well.
+    if (!PercentDecode(rest, decoded) || !OutsideNames::IsResourceKey(decoded)) return false;
     key = std::move(decoded);
     return true;
 }

@@ -13,9 +13,9 @@
 bool IsVfsAddress(const std::string& uri);
 
 // The entry key of a vfs: address: host and path, without query or fragment,
-// %-decoded. False when the address is not vfs:, or when the decoded key could name
-// something outside the resources (empty, "..", absolute or drive paths,
-// backslashes, control characters, malformed escapes).
+// %-decoded. False when the address is not vfs:, when an escape is malformed, or when
+// the decoded key is no resource key (OutsideNames.h: it could name something outside
+// the resources).
 bool VfsKeyFromUri(const std::string& uri, std::string& key);
 
 // The MIME type of an entry by its extension; "application/octet-stream" otherwise.

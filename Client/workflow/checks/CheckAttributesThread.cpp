@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -89,10 +90,6 @@ TreeFolder OpenFolderBelow(TreeFolder& base, const std::vector<std::string>& com
     TreeFolder current = base.OpenFolder(components[0]);
     for (std::size_t i = 1; i < count && current.IsOpen(); ++i) current = current.OpenFolder(components[i]);
     return current;
-}
-
-bool IsSafeName(const std::string& folder, const std::string& file) {
-    return Game::IsSafeRelativePath(Game::RelativeGamePath(String(folder.c_str()), String(file.c_str())));
 }
 
 enum class FileOutcome { Writable, Skipped, Refused };
@@ -222,14 +219,14 @@ void CheckAttributesThread::Work(const std::shared_ptr<Job>& job) {
     int budget = kFolderBudget;
     for (const AttributeWorkList::Folder& folder : work.folders) {
         if (budget <= 0 || job->stop || !rootFolder.IsOpen()) break;
-        if (!IsSafeName(folder.name, std::string())) continue;
+        if (!Game::StaysInGameRoot(String(std::string_view(folder.name)), String())) continue;
         const std::vector<std::string> parts = Components(folder.name);
         TreeFolder opened = OpenFolderBelow(rootFolder, parts, parts.size());
         if (!opened.IsOpen()) continue;
         const std::string folderPath = root + folder.name;
         for (const std::string& file : folder.files) {
             if (job->stop) break;
-            if (!IsSafeName(folder.name, file)) continue;
+            if (!Game::StaysInGameRoot(String(std::string_view(folder.name)), String(std::string_view(file)))) continue;
             if (MakeOwnerWritable(opened, file, folderPath, job->addOwnerWrite) == FileOutcome::Refused) {
                 failed.push_back(folderPath);
                 --budget;

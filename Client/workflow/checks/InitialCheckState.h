@@ -3,7 +3,7 @@
 // the downloaded launcher in the reinstall mode (2702 "2"), while the check has found a
 // reinstall that was cut short.
 #include "shell/html/IState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/checks/IInitialCheckFunctor.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"

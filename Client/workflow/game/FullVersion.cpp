@@ -15,6 +15,7 @@
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameNames.h"
 #include "engine/gamedata/GameVersion5.h"
+#include "platform/names/OutsideNames.h"
 #include "platform/posix/FileMove.h"
 #include "platform/posix/ParentFolder.h"
 #include "shell/PathText.h"
@@ -94,7 +95,7 @@ bool Move(const Rip* list, const WideString& stagingFolder, const WideString& ga
     LogFile log = OpenLog(logPath);
     for (const RipEntry& entry : list->entries) {
         const String relative = StrUtil::ToNarrow(PathText::ToGeneric(entry.path));
-        if (relative.IsEmpty() || !Game::IsSafeRelativePath(relative)) return false;
+        if (!OutsideNames::IsRelativePath(relative.View())) return false;
         const std::string source = Path::Join(staging, relative).Std();
         const std::string target = Path::Join(root, relative).Std();
         if (log) {

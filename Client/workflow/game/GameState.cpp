@@ -7,7 +7,7 @@
 #include "shell/AppParams.h"
 #include "shell/DemoMarker.h"
 #include "shell/PathText.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/game/FullVersion.h"

@@ -4,7 +4,7 @@
 #include "platform/process/ProcessInfo.h"
 #include "shell/AppParams.h"
 #include "shell/PathText.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
 #include "workflow/launcherupdate/DownloadedLauncherCheck.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The locale feature's state: it takes the page's save command (100) only.
 #include "shell/html/IState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/locale/LocaleFunctor.h"
 
 class LocaleState final : public IState {

@@ -3,7 +3,7 @@
 #include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
 #include "shell/PathText.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
 #include "workflow/checks/CheckAttributesState.h"

@@ -1,6 +1,6 @@
 #include "workflow/prefs/PrefsState.h"
 
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 
 bool PrefsState::OnCommand(int code, const WideString& argument) {
     switch (code) {

@@ -3,7 +3,7 @@
 // question, also when none is pending (they change nothing then). No later step looks
 // it up.
 #include "shell/html/IState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/repair/IRepairFunctor.h"
 
 class RepairState final : public IState {

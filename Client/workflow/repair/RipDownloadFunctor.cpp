@@ -2,13 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "base/io/FileStream.h"
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/checks/RepairThread.h"
-#include "engine/gamedata/GameNames.h"
 #include "engine/servers/FetchedFiles.h"
+#include "platform/names/OutsideNames.h"
 #include "workflow/WorkflowValues.h"
 
 namespace {
@@ -133,7 +134,8 @@ bool RipDownloadFunctor::Run(WideString* torrentName) {
     // torrent's own, never the download folder itself or one outside it.
     rootFolder_ = torrent->GetRootFolder();
     const String root = StrUtil::ToNarrow(rootFolder_);
-    if (root.IsEmpty() || !Game::IsSafeRelativePath(root) || root.Equals("./")) {
+    const std::string_view top = root.View().substr(0, root.IsEmpty() ? 0 : root.Length() - 1);
+    if (!root.View().ends_with('/') || !OutsideNames::IsPlainName(top)) {
         view_->OnError();
         return false;
     }
@@ -167,9 +169,7 @@ void RipDownloadFunctor::WriteDemoMarkerOld(const WideString& torrentName) const
     const std::size_t dot = name.Std().rfind('.');
     if (dot != std::string::npos) name.Resize(dot);
     // The end of the run removes the folder this names: one plain name or nothing.
-    const WideString plain(name);
-    const WideString checked = ServerFileName(plain);
-    if (checked.IsEmpty() || !checked.Equals(plain)) return;
+    if (!OutsideNames::IsPlainName(name.View())) return;
     const String marker = OldMarkerPath(params_->demoPath);
     if (!Path::FileExists(marker)) return;
     String text = name;

@@ -1,7 +1,7 @@
 #include "workflow/repair/VersionRepairState.h"
 
 #include "shell/AppParams.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/repair/FullCheckFunctor.h"

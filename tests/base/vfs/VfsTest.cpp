@@ -157,10 +157,13 @@ TEST_F(VfsFixture, InsideOutsideAndClimbingKeys) {
     EXPECT_FALSE(vfs->Exists("../secret.txt"));
     EXPECT_FALSE(vfs->OpenMapped("ui/../../secret.txt"));
     EXPECT_FALSE(vfs->ExtractToTemp("../secret.txt"));
-    Mount(Pack({{"../escape.txt", "x"}, {"fine.txt", "y"}}, kDos2013), "evil.pak");
+    Mount(Pack({{"../escape.txt", "x"}, {"fine.txt", "y"}, {"line\nbreak.txt", "z"}, {"ui/./dot.txt", "d"}},
+               kDos2013),
+          "evil.pak");
     StringVector all;
     vfs->ListFiles(all, "", "*", true, 0);
-    EXPECT_EQ(AsSet(all).count("../escape.txt"), 0u);
+    EXPECT_EQ(AsSet(all), (std::set<std::string>{"fine.txt"}));
+    EXPECT_FALSE(vfs->Exists("line\nbreak.txt"));
 
     // Outside paths are opened directly.
     // A POSIX absolute path outside the root counts as root-relative, so it is not found.

@@ -101,7 +101,7 @@ TEST(FetchedFiles, ServerNamesAreSavedUnderTheirLastComponent) {
         {u"plain.torrent", u"plain.torrent"}, {u"patches/5.2/a.torrent", u"a.torrent"}, {u"..\\..\\b.torrent", u"b.torrent"},
         {u"/etc/passwd", u"passwd"},          {u"", u""},                                {u".", u""},
         {u"a/..", u""},                       {u"patches/", u""},                        {u"a\nb.torrent", u""},
-        {u"a\x7f.torrent", u""},
+        {u"a\x7f.torrent", u""},              {u"a\nb/c.torrent", u""},                  {u"C:a.torrent", u""},
     };
     for (const Case& c : cases) EXPECT_EQ(ServerFileName(WideString(c.name)).Std(), std::u16string(c.saved)) << String(WideString(c.name)).Std();
 }

@@ -122,6 +122,8 @@ TEST(LoadTorrentInfo, RefusesNamesThatCouldLeaveTheSaveFolder) {
         {"empty element", "top", {{{"", "a"}, ""}}},
         {"dot", "top", {{{"."}, ""}}},
         {"line break", "top", {{{"a\nb"}, ""}}},
+        {"delete character", "top", {{{"a\x7F"}, ""}}},
+        {"drive name", "top", {{{"C:evil"}, ""}}},
         {"symbolic link", "top", {{{"a"}, ""}, {{"link"}, "l"}}},
     };
     for (const Case& c : cases) {

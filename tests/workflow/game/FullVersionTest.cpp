@@ -25,7 +25,7 @@
 #include "support/torrents/SessionDriver.h"
 #include "support/torrents/TorrentFixtures.h"
 #include "support/versions/SignedVersions.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/RecordingWindow.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"

@@ -15,7 +15,7 @@
 #include "support/ManualTimerHost.h"
 #include "support/RequiredEnvironment.h"
 #include "support/versions/SignedVersions.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/RecordingWindow.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"

@@ -31,7 +31,7 @@
 #include "support/ZipBuilder.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/MainState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/Settings.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"

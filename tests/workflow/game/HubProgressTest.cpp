@@ -28,7 +28,7 @@
 #include "support/RequiredEnvironment.h"
 #include "support/ScopedTempFolder.h"
 #include "support/versions/SignedVersions.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/RecordingWindow.h"
 #include "workflow/Settings.h"
 #include "workflow/WorkflowValues.h"

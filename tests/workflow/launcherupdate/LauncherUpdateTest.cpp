@@ -16,7 +16,7 @@
 #include "shell/AppParams.h"
 #include "shell/ProgramStarts.h"
 #include "workflow/MainState.h"
-#include "workflow/PageCommands.h"
+#include "shell/html/PageCommands.h"
 #include "workflow/RecordingWindow.h"
 #include "platform/posix/FileMove.h"
 #include "platform/process/ProcessHandle.h"

@@ -19,9 +19,11 @@ var App = (function () {
         }
     }
 
-    // "CODE" or "CODE@ARGUMENT"; the argument may itself contain '@'. A code that is no
-    // positive whole number is the page's own fault and goes nowhere: the launcher would
-    // read it as 0, which releases whatever step runs (a check, a download).
+    // "CODE" or "CODE@ARGUMENT"; the argument may itself contain '@'. Scripts name the code
+    // (PageCommand.PatchesDownload, commands.js). A code that is no positive whole number
+    // (a name the table lacks gives undefined) is the page's own fault and goes nowhere:
+    // the launcher would read it as 0, which releases whatever step runs (a check, a
+    // download).
     function send(code, argument) {
         var number = Number(code);
         if (code === null || code === "" || !Number.isInteger(number) || number <= 0) {
@@ -65,7 +67,7 @@ var App = (function () {
     function dispatch(name, args) {
         if (name === "AppReady") {
             // The launcher waits for this answer before anything else.
-            send(666);
+            send(PageCommand.JavaScriptReady);
             ready = true;
             readyHandlers.splice(0).forEach(function (handler) { run(handler, null, []); });
             return;

@@ -238,7 +238,7 @@ var Download = (function () {
     App.module("Patching", {
         OnRequest: function () { dismiss(["patch"]); },
         OnAnswer: function (tooOld) {
-            if (tooOld !== "true" && arguments.length > 1) App.send(300);
+            if (tooOld !== "true" && arguments.length > 1) App.send(PageCommand.PatchesDownload);
         },
         OnDownloadStart: function () { begin("patch"); },
         OnDownloadComplete: function () { finish("download.complete.patch"); },

@@ -30,7 +30,7 @@
         showResult("fastcheck.running");
         window.clearTimeout(noAnswer);
         noAnswer = window.setTimeout(function () { finish("fastcheck.noanswer"); }, kNoAnswerMs);
-        App.send(40, agreed);
+        App.send(PageCommand.FastCheckRun, agreed);
     }
 
     // The launcher asked about work the page did not know of, and the player said no.

@@ -20,12 +20,12 @@ var FullCheck = (function () {
     function start(agreed) {
         minimum = false;
         if (Texts.get("option.progressive") !== "true") {
-            App.send(50, agreed);
+            App.send(PageCommand.FullCheckRun, agreed);
         } else if (Hub.downloading()) {
             minimum = true;
-            App.send(502, agreed);
+            App.send(PageCommand.ProgressiveMinimumCheckRun, agreed);
         } else {
-            App.send(501, agreed);
+            App.send(PageCommand.ProgressiveFullCheckRun, agreed);
         }
     }
 

@@ -62,7 +62,7 @@
     function makeGameStep() {
         if (demoState !== "2" || stage !== "request" || requested) return;
         if (update === "behind") show("full.afterupdate");
-        else if (update === "current") App.send(70);
+        else if (update === "current") App.send(PageCommand.GameSetReady);
     }
 
     function answered(state) {
@@ -86,7 +86,7 @@
 
     function request() {
         enter("request", "full.requesting");
-        App.send(4001);
+        App.send(PageCommand.FullDownload);
     }
 
     function fetching() { return requested && during(["request", "download", "install"]); }
@@ -107,7 +107,7 @@
             }
             // The new game step's Game.OnEpayCheck starts the fetch.
             enter("request", "full.requesting");
-            App.send(70, agreed);
+            App.send(PageCommand.GameSetReady, agreed);
         });
     }
 
@@ -116,12 +116,18 @@
     Layout.tones({ "full.stopped": "warning" });
 
     document.addEventListener("DOMContentLoaded", function () {
-        element("fullVersionGet").addEventListener("click", function () { App.send(10000); });
-        element("fullVersionYes").addEventListener("click", function () { App.send(10001); });
+        element("fullVersionGet").addEventListener("click", function () {
+            App.send(PageCommand.DemoAskForFullVersion);
+        });
+        element("fullVersionYes").addEventListener("click", function () {
+            App.send(PageCommand.DemoDownloadFullVersion);
+        });
         element("fullVersionNo").addEventListener("click", function () { enter("offer", "full.offer"); });
         element("fullVersionRetry").addEventListener("click", retry);
-        element("fullVersionCancel").addEventListener("click", function () { App.send(10002); });
-        element("fullVersionExit").addEventListener("click", function () { App.send(1002); });
+        element("fullVersionCancel").addEventListener("click", function () {
+            App.send(PageCommand.DemoDownloadFullCancel);
+        });
+        element("fullVersionExit").addEventListener("click", function () { App.send(PageCommand.Exit); });
     });
 
     App.module("App", {
@@ -146,9 +152,9 @@
         AskForFullVersion: function () { enter("ask", "full.ask"); },
         DemoDownloadFullVersion: function () {
             enter("restart", "full.restarting");
-            App.send(1003);
+            App.send(PageCommand.Restart);
         },
-        DoExit: function () { App.send(1002); }
+        DoExit: function () { App.send(PageCommand.Exit); }
     });
 
     App.module("Downloader", {
@@ -176,7 +182,7 @@
             enter("download", "full.downloading");
             // The shared download panel shows the download's progress under its own title.
             Download.expect("full");
-            App.send(600);
+            App.send(PageCommand.RipDownload);
         },
         OnServerError: function (code) {
             if (!during(["request", "request-slow"])) return;
@@ -192,7 +198,7 @@
         OnDownloadComplete: function () {
             if (stage !== "download") return;
             enter("install", "full.installing");
-            App.send(4002);
+            App.send(PageCommand.FullDownloaded);
         }
     });
 })();

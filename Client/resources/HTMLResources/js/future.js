@@ -51,7 +51,7 @@
     function start() {
         if (!offered || running() || stage === "done" || stage === "none") return;
         if (Prefs.saved("isFutureUpdates") !== "1") return;
-        App.send(31);
+        App.send(PageCommand.PatchesRequestFuture);
     }
 
     function interrupted() {
@@ -92,7 +92,7 @@
             }
             version = versions[versions.length - 1];
             enter("downloading", "future.downloading");
-            App.send(300);
+            App.send(PageCommand.PatchesDownload);
         },
         OnResponse: function () { end("none", "future.none"); },
         OnUpdateLauncher: function () { end("failed", "future.failed.request"); },

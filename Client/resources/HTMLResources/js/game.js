@@ -62,7 +62,7 @@
         element("gamePlay").disabled = true;
         showState("game.preparing");
         if (keepsStep()) ready();
-        else App.send(70, agreed);
+        else App.send(PageCommand.GameSetReady, agreed);
     }
 
     // The launcher asked about work the page did not know of, and the player said no.
@@ -74,14 +74,14 @@
 
     // The game step is there: refresh the payment updater first when the edition has one.
     function ready() {
-        if (Texts.get("option.epay") === "true") App.send(770);
+        if (Texts.get("option.epay") === "true") App.send(PageCommand.GameStartEpayAutoupdate);
         else start();
     }
 
     function start() {
         if (!starting) return;
         var argument = loginShown() ? element("gameLoginName").value + "<=>" + element("gamePassword").value : "";
-        App.send(700, argument);
+        App.send(PageCommand.GameRun, argument);
     }
 
     document.addEventListener("DOMContentLoaded", function () {

@@ -60,7 +60,7 @@ var Hub = (function () {
     function makeGameStep() {
         if (!progressive() || stepAsked) return;
         stepAsked = true;
-        App.send(70);
+        App.send(PageCommand.GameSetReady);
     }
 
     // Patches to fetch: the road goes on to download them (300) and install them, on
@@ -78,7 +78,7 @@ var Hub = (function () {
     function shareTheLine(percent, done, total, down) {
         if (!sharing || !(Number(down) > 0)) return;
         sharing = false;
-        App.send(12, "true");
+        App.send(PageCommand.ReserveDownloadChannel, "true");
     }
 
     // The check's step has taken the game step's place, and with it the link.
@@ -118,7 +118,7 @@ var Hub = (function () {
             stepAsked = true;
             linkReported = false;
             linkListed = false;
-            App.send(77, "true");
+            App.send(PageCommand.GameStartHubLink, "true");
             if (element("hub").hidden) show("", "hub.connecting");
         },
         OnVtConnectFail: function () {

@@ -242,7 +242,7 @@ var MainStep = (function () {
         var argument = (address ? "true" : "false") + "|" + address;
         if (argument === serverList || (!serverList && !address)) return;
         serverList = argument;
-        App.send(11, argument);
+        App.send(PageCommand.LocaleSetData, argument);
     }
 
     function markLocale() {
@@ -263,13 +263,14 @@ var MainStep = (function () {
         Texts.use(addressLocale());
         Texts.apply();
         markLocale();
+        // A button's data-command names its command in PageCommand.
         document.querySelectorAll("[data-command]").forEach(function (button) {
-            button.addEventListener("click", function () { App.send(button.getAttribute("data-command")); });
+            button.addEventListener("click", function () { App.send(PageCommand[button.getAttribute("data-command")]); });
         });
         document.querySelectorAll("[data-locale]").forEach(function (link) {
             link.addEventListener("click", function (event) {
                 event.preventDefault();
-                App.send(100, link.getAttribute("data-locale"));
+                App.send(PageCommand.LocaleSave, link.getAttribute("data-locale"));
             });
         });
         document.getElementById("mainSite").addEventListener("click", function (event) {
@@ -296,10 +297,10 @@ var MainStep = (function () {
     });
 
     App.onReady(function () {
-        App.send(10);  // the stored locale comes back as Locale.OnLoad
+        App.send(PageCommand.LocaleLoad);  // the stored locale comes back as Locale.OnLoad
         // The launcher echoes a frame's load as Launcher.OnFrameLoad: the status line
         // then shows that the program answers.
-        App.send(7835, "launcher");
+        App.send(PageCommand.FrameLoad, "launcher");
     });
 
     App.module("Launcher", {
@@ -320,7 +321,7 @@ var MainStep = (function () {
             // A locale the page has no texts for is replaced by its first language,
             // which comes back as another Locale.OnLoad.
             if (!Texts.has(locale)) {
-                App.send(100, Texts.fallback());
+                App.send(PageCommand.LocaleSave, Texts.fallback());
                 return;
             }
             Texts.use(locale);
@@ -329,7 +330,7 @@ var MainStep = (function () {
             sendServerList();
             if (!prefsRequested) {
                 prefsRequested = true;
-                App.send(20, Texts.get("option.progressive") === "true" ? "true" : "false");
+                App.send(PageCommand.PrefsLoad, Texts.get("option.progressive") === "true" ? "true" : "false");
             }
             Layout.followActivity();
         }

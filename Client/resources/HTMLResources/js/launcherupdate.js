@@ -36,7 +36,7 @@ var LauncherUpdate = (function () {
         var key = Texts.coded(prefix, code);
         downloading = false;
         busy(false);
-        show(key, 2700);
+        show(key, PageCommand.NewLauncher);
         Texts.errorCode(element("launcherUpdateCode"), code);
     }
 
@@ -59,7 +59,7 @@ var LauncherUpdate = (function () {
         Steps.run("launcher", function (agreed) {
             mode = downloadMode;
             if (started) started();
-            App.send(2700, agreed);
+            App.send(PageCommand.NewLauncher, agreed);
         }, undone);
     }
 
@@ -68,7 +68,7 @@ var LauncherUpdate = (function () {
         if (!downloading) return;
         downloading = false;
         busy(false);
-        show("launcherupdate.stopped", 2700);
+        show("launcherupdate.stopped", PageCommand.NewLauncher);
         if (Download.kind() === launcherKind()) Download.stop("download.stopped.anew");
     }
 
@@ -82,7 +82,7 @@ var LauncherUpdate = (function () {
         Layout.tones({ "launcherupdate.stopped": "warning", "download.stopped.anew": "warning" });
     });
 
-    App.onReady(function () { App.send(25); });
+    App.onReady(function () { App.send(PageCommand.LauncherUpdate); });
 
     App.module("LauncherUpdate", {
         OnNeedUpdate: function () {
@@ -95,15 +95,15 @@ var LauncherUpdate = (function () {
         OnUpdated: function () {
             busy(true);
             show("launcherupdate.updated");
-            App.send(26);
+            App.send(PageCommand.RunNewLauncher);
         },
         OnNotUpdated: function () {
             busy(false);
-            show("launcherupdate.failed", 25);
+            show("launcherupdate.failed", PageCommand.LauncherUpdate);
         },
         OnLockedFiles: function () {
             busy(false);
-            show("launcherupdate.locked", 25);
+            show("launcherupdate.locked", PageCommand.LauncherUpdate);
             showFiles(Array.prototype.slice.call(arguments));
         },
         OnDeleteTempDir: function () { removedDownload = true; },
@@ -126,12 +126,12 @@ var LauncherUpdate = (function () {
             show("launcherupdate.fetching");
             downloading = true;
         },
-        OnFinishTorrentDownload: function () { App.send(2701); },
+        OnFinishTorrentDownload: function () { App.send(PageCommand.DownloadLauncher); },
         // The download panel shows the files' download; this panel steps aside for it.
         OnStartFilesDownload: function () { element("launcherUpdate").hidden = true; },
         OnFinishFilesDownload: function () {
             downloading = false;
-            App.send(2702, mode);
+            App.send(PageCommand.RunDownloadedLauncher, mode);
         },
         // The server has not answered for a while: the fetch goes on, and Try again asks anew.
         OnSlowAnswer: function () { if (downloading) show("launcherupdate.slow", 2700); },
@@ -140,19 +140,19 @@ var LauncherUpdate = (function () {
         OnTorrentError: function () {
             downloading = false;
             busy(false);
-            show("launcherupdate.torrent", 2700);
+            show("launcherupdate.torrent", PageCommand.NewLauncher);
         },
         OnDownloadCompleteTimeout: function () {
             downloading = false;
             busy(false);
-            show("launcherupdate.stuck", 2700);
+            show("launcherupdate.stuck", PageCommand.NewLauncher);
         },
         // The downloaded launcher is not what its signed description vouches for: it was
         // not started, and its download is gone.
         OnRefused: function () {
             downloading = false;
             busy(false);
-            show("launcherupdate.refused", 2700);
+            show("launcherupdate.refused", PageCommand.NewLauncher);
         }
     });
 
@@ -164,7 +164,7 @@ var LauncherUpdate = (function () {
             if (!downloading) return;
             downloading = false;
             busy(false);
-            show("launcherupdate.diskspace", 2700);
+            show("launcherupdate.diskspace", PageCommand.NewLauncher);
         }
     });
 

@@ -39,9 +39,9 @@ var UpdateRoad = (function () {
     var kNoAnswerMs = 10000;
 
     var steps = [
-        { id: "roadInitial", name: "road.initial", command: 80 },
-        { id: "roadAttributes", name: "road.attributes", command: 45 },
-        { id: "roadRequest", name: "road.request", command: 30 }
+        { id: "roadInitial", name: "road.initial", command: PageCommand.VersionUpdate },
+        { id: "roadAttributes", name: "road.attributes", command: PageCommand.CheckAttributesRun },
+        { id: "roadRequest", name: "road.request", command: PageCommand.PatchesRequest }
     ];
     var noAnswer = 0;
     // The step that Try again runs: the one that failed, or one whose server is slow.
@@ -114,7 +114,7 @@ var UpdateRoad = (function () {
         panel.appendChild(actions);
         // The manual patch is a tool: among the update tools when the page has them.
         var manual = button("patchManual", "patching.manual", function () {
-            Steps.run("manual", function (agreed) { App.send(3001, agreed); });
+            Steps.run("manual", function (agreed) { App.send(PageCommand.PatchesApplyManually, agreed); });
         });
         var tools = element("toolsUpdate");
         if (tools) {
@@ -159,7 +159,7 @@ var UpdateRoad = (function () {
     function roadAnswered() {
         if (!gameStepToRestore) return;
         gameStepToRestore = false;
-        App.send(70);
+        App.send(PageCommand.GameSetReady);
     }
 
     // Told by the step itself: no more guard for it.
@@ -296,7 +296,7 @@ var UpdateRoad = (function () {
         var installButton = element("patchInstall");
         installButton.disabled = true;
         showStatus("patching.installing");
-        App.send(3000);
+        App.send(PageCommand.PatchesApply);
     }
 
     // The status names its text by key, so a change of language re-renders it.

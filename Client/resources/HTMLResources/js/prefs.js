@@ -102,9 +102,9 @@ var Prefs = (function () {
                 return;
             }
             applying = read();
-            App.send(202, applying.join(":"));
+            App.send(PageCommand.PrefsApply, applying.join(":"));
         });
-        element("prefsReset").addEventListener("click", function () { App.send(201); });
+        element("prefsReset").addEventListener("click", function () { App.send(PageCommand.PrefsReset); });
         // Enter in a field applies; the form itself never submits.
         element("prefsForm").addEventListener("submit", function (event) { event.preventDefault(); });
     });

@@ -37,7 +37,7 @@
             finish.disabled = true;
             finishing = true;
             element("roadFinishFailed").hidden = true;
-            App.send(2702, "2");
+            App.send(PageCommand.RunDownloadedLauncher, "2");
         });
         var failed = document.createElement("p");
         failed.id = "roadFinishFailed";

@@ -119,14 +119,14 @@
         lockedAnswer = "";
         element("repairResults").hidden = true;
         showRepairing(true);
-        App.send(60, agreed);
+        App.send(PageCommand.RipRequest, agreed);
     }
 
     function startVersionRepair(agreed) {
         before = element("repairStatus").getAttribute("data-text") || "";
         busy();
         phase = "version";
-        App.send(6, agreed);
+        App.send(PageCommand.RepairGameVersion, agreed);
     }
 
     // The launcher asked about work the page did not know of, and the player said no.
@@ -188,9 +188,15 @@
             if (UpdateRoad.downloaded()) UpdateRoad.install();
             else UpdateRoad.update();
         });
-        element("repairRetry").addEventListener("click", function () { answerLocked(800, ""); });
-        element("repairSkip").addEventListener("click", function () { answerLocked(8000, "skip"); });
-        element("repairAbort").addEventListener("click", function () { answerLocked(8000, "stop"); });
+        element("repairRetry").addEventListener("click", function () {
+            answerLocked(PageCommand.RepairLockRetry, "");
+        });
+        element("repairSkip").addEventListener("click", function () {
+            answerLocked(PageCommand.RepairLockAbort, "skip");
+        });
+        element("repairAbort").addEventListener("click", function () {
+            answerLocked(PageCommand.RepairLockAbort, "stop");
+        });
     });
 
     // The check's own step: the repair's from now on. What was to follow it goes on.
@@ -222,14 +228,14 @@
         OnAnswer: function () {
             if (phase !== "request") return;
             phase = "download";
-            App.send(600);
+            App.send(PageCommand.RipDownload);
         },
         OnDownloadStart: function () { setStatus("repair.downloading"); },
         // Comes on every tick once the files are there: the first one moves them.
         OnDownloadComplete: function () {
             if (phase !== "download") return;
             phase = "moving";
-            App.send(6000);
+            App.send(PageCommand.RipApply);
         },
         OnApply: function () {
             // The download is over: its panel makes room for the files' outcome.

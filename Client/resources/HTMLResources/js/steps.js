@@ -9,7 +9,7 @@
 // Scripts whose work runs on a main step tell the rule about it:
 //     Steps.own("check", { running: function () {...}, stopped: function () {...} });
 // and send the commands that end work through it:
-//     Steps.run("check", function (agreed) { App.send(50, agreed); }, undo);
+//     Steps.run("check", function (agreed) { App.send(PageCommand.FullCheckRun, agreed); }, undo);
 // go runs at once when nothing runs, or after the yes with agreed "stop". The launcher
 // asks too ("Steps.OnAskToStop": the code and the work) when work runs that the page
 // did not know of: the same question then sends the command again with the yes, and
@@ -18,9 +18,17 @@ var Steps = (function () {
     // The question's words by what the player asked for; the commands the launcher
     // names when it asks are told by the same names.
     var ACTIONS = {
-        play: [70], check: [50, 501, 502], quickcheck: [40], repair: [60, 6, 600, 6000],
-        install: [3000], update: [80, 45, 30, 300], manual: [3001], launcher: [2700, 2701, 25],
-        full: [4001, 4002], future: [31]
+        play: [PageCommand.GameSetReady],
+        check: [PageCommand.FullCheckRun, PageCommand.ProgressiveFullCheckRun, PageCommand.ProgressiveMinimumCheckRun],
+        quickcheck: [PageCommand.FastCheckRun],
+        repair: [PageCommand.RipRequest, PageCommand.RepairGameVersion, PageCommand.RipDownload, PageCommand.RipApply],
+        install: [PageCommand.PatchesApply],
+        update: [PageCommand.VersionUpdate, PageCommand.CheckAttributesRun, PageCommand.PatchesRequest,
+                 PageCommand.PatchesDownload],
+        manual: [PageCommand.PatchesApplyManually],
+        launcher: [PageCommand.NewLauncher, PageCommand.DownloadLauncher, PageCommand.LauncherUpdate],
+        full: [PageCommand.FullDownload, PageCommand.FullDownloaded],
+        future: [PageCommand.PatchesRequestFuture]
     };
     // Play keeps its own words about the road's update.
     var PLAY_TEXTS = { update: "game.ask.downloading", installable: "game.ask.downloaded" };

@@ -1,6 +1,13 @@
 #pragma once
-// The page's command codes ("app:CODE@ARGUMENT"). The main window takes 666, 1002,
-// 1004 and 2001 itself; every other code goes to MainState.
+// The page's command codes ("app:CODE@ARGUMENT"), the one list of them. The build
+// writes the same names out for the page's scripts (HTMLResources/js/commands.js,
+// made by cmake/PageCommandTable.cmake), so that the page sends
+// App.send(PageCommand.PatchesDownload) where the launcher takes
+// PageCommand::PatchesDownload. Each entry stands on a line of its own as
+// "constexpr int Name = code;", the form that the build and the demo's terminal read.
+//
+// The main window takes JavaScriptReady, Exit, SafeRestart and Minimize itself; every
+// other code goes to MainState.
 namespace PageCommand {
 constexpr int Break = 0;
 constexpr int RepairGameVersion = 6;
@@ -51,3 +58,12 @@ constexpr int DemoAskForFullVersion = 10000;
 constexpr int DemoDownloadFullVersion = 10001;
 constexpr int DemoDownloadFullCancel = 10002;
 }  // namespace PageCommand
+
+// The firewall dialog's page answers the start handshake and closes as every page
+// dialog does (PageCommand::JavaScriptReady, PageCommand::Exit). Its own codes: it asks
+// for the user's language (answered with "FWLocale.OnLoad"), and accepts: the launcher
+// may open the firewall, or, on the page that says it could not, goes on.
+namespace FirewallCommand {
+constexpr int LocaleLoad = 10;
+constexpr int Accept = 77;
+}  // namespace FirewallCommand

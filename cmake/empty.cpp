@@ -1,1 +1,0 @@
-// Intentionally empty: gives a subsystem without sources yet a library to link.
