@@ -4,9 +4,8 @@
 
 #include "base/runtime/StrUtil.h"
 #include "shell/DemoMarker.h"
-#include "shell/html/HTMLViewer.h"
-#include "shell/html/HtmlDialog.h"
 #include "shell/html/HtmlScript.h"
+#include "shell/html/PageCommands.h"
 #include "shell/relay/RelayProtocol.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -81,8 +80,8 @@ void RelayedMainWindow::SendTitle() {
 void RelayedMainWindow::OnPageCommand(int code, const WideString& argument) {
     LogPageTraffic("page command", std::to_string(code));
     // The player's window answers these itself; its exit arrives as the player's close.
-    if (code == CHtmlDialog::kReadyCommand || code == CHtmlDialog::kCloseCommand ||
-        code == HTMLViewer::kRestartCommand || code == HTMLViewer::kMinimiseCommand)
+    if (code == PageCommand::JavaScriptReady || code == PageCommand::Exit || code == PageCommand::SafeRestart ||
+        code == PageCommand::Minimize)
         return;
     // Held for the call: the command may end the window and release the root.
     if (RefPtr<IState> root = root_) root->OnCommand(code, argument);
