@@ -1,10 +1,12 @@
-// Untrusted text through the number parsers, the hexadecimal decoder, the quoted
-// splitter and the UTF converters.
+// Untrusted text through the number parsers, the hexadecimal decoder, the percent
+// decoders, the quoted splitter and the UTF converters.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/runtime/Guid.h"
+#include "base/runtime/PercentEscapes.h"
 #include "base/runtime/StrUtil.h"
 #include "base/runtime/Utf.h"
 
@@ -23,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t written = 0;
     StrUtil::FromHex(c, bytes, sizeof bytes, &written);
     if (written > sizeof bytes) __builtin_trap();
+
+    // The lenient form never grows a text, and where the strict one decodes it, the two
+    // agree but for the %00 that the lenient one keeps.
+    const std::string keptMalformed = PercentDecodedKeepingMalformed(text);
+    if (keptMalformed.size() > text.size()) __builtin_trap();
+    const std::optional<std::string> decoded = PercentDecoded(text);
+    if (decoded && text.find("%00") == std::string::npos && *decoded != keptMalformed) __builtin_trap();
 
     Guid guid;
     GuidFromText(String(text.data(), text.data() + text.size()), guid);

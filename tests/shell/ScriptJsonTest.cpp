@@ -21,6 +21,7 @@ TEST(ScriptJson, TextsRoundTripExactlyAndLoneSurrogatesBecomeReplacement) {
         {u"a\xD800z", u"a\xFFFDz"},
         {u"a\xDC00z", u"a\xFFFDz"},
         {u"end\xD83D", u"end\xFFFD"},
+        {u"\xD83D\"\xDE00\n\U0001F600\\", u"\xFFFD\"\xFFFD\n\U0001F600\\"},  // an escape between the halves
     };
     WideStringVector sent;
     for (const Case& c : cases) sent.PushBack(WideString(c.sent.data(), c.sent.data() + c.sent.size()));

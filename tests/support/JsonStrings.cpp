@@ -1,5 +1,6 @@
 #include "support/JsonStrings.h"
 
+#include <charconv>
 #include <cstdint>
 
 namespace {
@@ -17,16 +18,10 @@ struct Reader {
     }
     bool Hex4(std::uint32_t& v) {
         if (i + 4 > s.size()) return false;
-        v = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = s[i++];
-            v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-            else return false;
-        }
-        return true;
+        const char* first = s.data() + i;
+        i += 4;
+        const std::from_chars_result read = std::from_chars(first, first + 4, v, 16);
+        return read.ec == std::errc() && read.ptr == first + 4;
     }
     bool Utf8(std::u16string& out) {
         const auto b0 = static_cast<unsigned char>(s[i]);

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "base/runtime/PercentEscapes.h"
+
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
@@ -29,25 +31,8 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+// A target with a stray '%' is kept as it came.
+std::string PercentDecodedPath(const std::string& text) { return PercentDecoded(text).value_or(text); }
 
 bool HasParentComponent(const std::string& path) {
     std::size_t start = 0;
@@ -83,7 +68,7 @@ bool ParseRequest(const std::string& block, LoopbackHttpServer::Request& request
             if (space1 == std::string::npos) return false;
             request.method = line.substr(0, space1);
             request.target = line.substr(space1 + 1, (space2 == std::string::npos ? line.size() : space2) - space1 - 1);
-            request.path = PercentDecoded(request.target.substr(0, request.target.find('?')));
+            request.path = PercentDecodedPath(request.target.substr(0, request.target.find('?')));
             continue;
         }
         const std::size_t colon = line.find(':');

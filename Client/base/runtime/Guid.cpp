@@ -1,5 +1,7 @@
 #include "base/runtime/Guid.h"
 
+#include <charconv>
+
 #include "base/runtime/StrUtil.h"
 
 void GuidToText(const Guid& g, String& out) {
@@ -8,22 +10,11 @@ void GuidToText(const Guid& g, String& out) {
 }
 
 namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Reads count digits at text + at, most significant first.
 bool ReadHex(const String& text, std::size_t at, std::size_t count, std::uint32_t& value) {
-    value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int digit = HexDigit(text[at + i]);
-        if (digit < 0) return false;
-        value = value << 4 | static_cast<std::uint32_t>(digit);
-    }
-    return true;
+    const char* first = text.CStr() + at;
+    const std::from_chars_result read = std::from_chars(first, first + count, value, 16);
+    return read.ec == std::errc() && read.ptr == first + count;
 }
 }  // namespace
 

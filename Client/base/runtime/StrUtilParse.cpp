@@ -1,4 +1,6 @@
 // Locale-free, range-checked number parsing.
+#include <glib.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,13 +12,6 @@
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99;
-}
 
 template <class T>
 T Fail(bool* ok) {
@@ -39,21 +34,16 @@ bool ScanInteger(const char* text, int base, bool allowHexPrefix, std::uint64_t 
     while (IsBlank(*p)) ++p;
     negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (allowHexPrefix && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && DigitValue(p[2]) < 16) {
+    if (allowHexPrefix && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && g_ascii_isxdigit(p[2])) {
         if (base == 0 || base == 16) {
             base = 16;
             p += 2;
         }
     }
     if (base == 0) base = (p[0] == '0') ? 8 : 10;
-    const std::uint64_t limit = negative ? negativeLimit : positiveLimit;
-    magnitude = 0;
-    const char* digits = p;
-    for (int d; (d = DigitValue(*p)) < base; ++p) {
-        if (magnitude > (limit - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base)) return false;
-        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
-    }
-    return p != digits;
+    // The sign, the blanks and the prefix are read above: from_chars takes none of them.
+    const std::from_chars_result read = std::from_chars(p, p + std::strlen(p), magnitude, base);
+    return read.ec == std::errc() && magnitude <= (negative ? negativeLimit : positiveLimit);
 }
 
 template <class T>
@@ -78,7 +68,7 @@ T ParseFloating(const char* text, bool* ok) {
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     // Finite decimals only: a digit, or a point followed by a digit, must come first
     // (this refuses "inf", "nan" and, with the format below, hexadecimal floats).
-    if (!(DigitValue(*p) < 10 || (*p == '.' && DigitValue(p[1]) < 10))) return Fail<T>(ok);
+    if (!(g_ascii_isdigit(*p) || (*p == '.' && g_ascii_isdigit(p[1])))) return Fail<T>(ok);
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return Fail<T>(ok);
     T value{};
     const char* end = p + std::strlen(p);
@@ -131,7 +121,7 @@ bool IsHexNumber(const String& text) {
     p += 2;
     if (*p == 0) return false;
     for (; *p; ++p) {
-        if (DigitValue(*p) >= 16) return false;
+        if (!g_ascii_isxdigit(*p)) return false;
     }
     // An embedded zero would end the walk early: the whole string must have been read.
     return static_cast<std::size_t>(p - text.CStr()) == text.Length();

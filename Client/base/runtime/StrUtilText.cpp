@@ -1,4 +1,5 @@
 // Wrappers, hexadecimal text, trimming, the byte-order mark, splitting and replacing.
+#include <charconv>
 #include <cstring>
 
 #include "base/runtime/StrUtil.h"
@@ -58,22 +59,18 @@ void ToHex(const void* bytes, std::size_t count, char* out) {
 }
 
 bool FromHex(const char* text, std::uint8_t* out, std::size_t capacity, std::size_t* written) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
     std::size_t count = 0;
     bool valid = true;
     for (const char* p = text; *p; p += 2) {
-        const int high = digit(p[0]);
-        const int low = p[1] ? digit(p[1]) : -1;
-        if (high < 0 || low < 0 || count == capacity) {
+        // Two digits make a byte; from_chars stops short at anything else, the
+        // terminating zero included.
+        std::uint8_t byte = 0;
+        const std::from_chars_result read = std::from_chars(p, p + 2, byte, 16);
+        if (read.ec != std::errc() || read.ptr != p + 2 || count == capacity) {
             valid = false;
             break;
         }
-        out[count++] = static_cast<std::uint8_t>(high << 4 | low);
+        out[count++] = byte;
     }
     if (written) *written = count;
     return valid;

@@ -15,7 +15,7 @@ bool ParseInteger(const char* text, std::size_t length, Signed* value) {
     const char* p = text;
     const char* end = text + (text ? length : 0);
     bool negative = false;
-    unsigned base = 10;
+    int base = 10;
     if (end - p >= 2 && p[0] == '0' && p[1] == 'x') {
         base = 16;
         p += 2;
@@ -24,13 +24,10 @@ bool ParseInteger(const char* text, std::size_t length, Signed* value) {
         ++p;
     }
     const Unsigned limit = negative ? maxPositive + 1 : maxPositive;
+    // No digits read as 0; from_chars takes no sign, so "--1" and "0x-1" are 0 as well.
     Unsigned magnitude = 0;
-    for (; p < end; ++p) {
-        const int digit = base == 16 ? XmlText::HexValue(*p) : (XmlText::IsDigit(*p) ? *p - '0' : -1);
-        if (digit < 0) break;
-        if (magnitude > (limit - static_cast<Unsigned>(digit)) / base) return false;
-        magnitude = magnitude * base + static_cast<Unsigned>(digit);
-    }
+    const std::from_chars_result read = std::from_chars(p, end, magnitude, base);
+    if (read.ec == std::errc::result_out_of_range || magnitude > limit) return false;
     // Two's complement: the negated magnitude of the minimum fits exactly.
     *value = negative ? static_cast<Signed>(Unsigned(0) - magnitude) : static_cast<Signed>(magnitude);
     return true;

@@ -1,5 +1,8 @@
 #include "base/xml/XmlText.h"
 
+#include <glib.h>
+
+#include <charconv>
 #include <cstring>
 
 namespace XmlText {
@@ -17,20 +20,13 @@ constexpr NamedEntity kNamedEntities[] = {
 
 }  // namespace
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::size_t DecodeEntityAt(const char* p, const char* end, char* out) {
     const std::size_t available = static_cast<std::size_t>(end - p);
     if (available >= 6 && p[1] == '#' && p[2] == 'x') {
-        const int high = HexValue(p[3]);
-        const int low = HexValue(p[4]);
-        if (high < 0 || low < 0) return 0;
-        *out = static_cast<char>(high * 16 + low);
+        unsigned char byte = 0;
+        const std::from_chars_result read = std::from_chars(p + 3, p + 5, byte, 16);
+        if (read.ec != std::errc() || read.ptr != p + 5) return 0;
+        *out = static_cast<char>(byte);
         return 6;
     }
     for (const NamedEntity& entity : kNamedEntities) {
@@ -62,7 +58,7 @@ void AppendDecoded(String& out, const char* first, const char* last) {
 bool IsHexReference(const char* p, const char* end, std::size_t* length) {
     if (end - p < 5 || p[0] != '&' || p[1] != '#' || p[2] != 'x') return false;
     const char* q = p + 3;
-    while (q < end && HexValue(*q) >= 0) ++q;
+    while (q < end && g_ascii_isxdigit(*q)) ++q;
     if (q == p + 3 || q == end || *q != ';') return false;
     *length = static_cast<std::size_t>(q + 1 - p);
     return true;

@@ -16,8 +16,6 @@ inline const char* SkipBlanks(const char* p, const char* end) {
 }
 inline bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-// 0-15, or -1 for a character that is not a hexadecimal digit.
-int HexValue(char c);
 
 // Decodes the entity that starts at p (which holds '&'): a character reference
 // "&#x" + two hexadecimal digits + one more character (normally ';'), or one of

@@ -1,6 +1,7 @@
 #include "engine/torrent/SeedServerFilter.h"
 
 #include <arpa/inet.h>
+#include <glib.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -10,19 +11,23 @@
 namespace TorrentEngine {
 
 std::string SeedHost(const std::string& url) {
-    std::size_t start = url.find("://");
-    if (start == std::string::npos) start = url.find(":\\\\");
-    start = start == std::string::npos ? 0 : start + 3;
-    if (start > url.size()) return std::string();
-    std::string host = url.substr(start, url.find_first_of("/\\", start) - start);
-    if (!host.empty() && host[0] == '[') {
-        const std::size_t close = host.find(']');
-        return close == std::string::npos ? std::string() : host.substr(1, close - 1);
+    // Backslashes part a URL as slashes do, and a URL without a scheme is a web address.
+    std::string text = url;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.find("://") == std::string::npos) text.insert(0, "http://");
+    GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) {
+        // GLib reads the last group of an IPv6 address written without its brackets
+        // as a port, and refuses it.
+        const std::size_t start = text.find("://") + 3;
+        const std::string authority = text.substr(start, text.find_first_of("/?#", start) - start);
+        const bool bareIpv6 = authority.find(':') != std::string::npos && g_hostname_is_ip_address(authority.c_str());
+        return bareIpv6 ? authority : std::string();
     }
-    // One colon is a port; more make an IPv6 address without brackets.
-    const std::size_t colon = host.find(':');
-    if (colon != std::string::npos && host.find(':', colon + 1) == std::string::npos) host.resize(colon);
-    return host;
+    const char* host = g_uri_get_host(uri);
+    std::string found = host ? host : "";
+    g_uri_unref(uri);
+    return found;
 }
 
 lt::ip_filter AdmitSeedServers(lt::ip_filter base, const StringVector& seedUrls) {

@@ -10,12 +10,13 @@
 
 namespace TorrentEngine {
 
-// The host of a seed URL: after "://" (or a colon and two backslashes; else from the
-// start) up to the first '/' or '\', without a port and without the brackets of an
-// IPv6 address. Empty when nothing is left. The port and the brackets go because the
-// name resolver takes neither ("host:8080" and "[::1]" resolve to nothing): a seed
-// server named with its port, or by an IPv6 address, would otherwise be left out of
-// the filter without a word.
+// The host of a seed URL as GLib parses it: without a port, a user name or the
+// brackets of an IPv6 address. Backslashes count as slashes, a URL without "://" is
+// read as an http one, and an IPv6 address written without brackets is taken whole.
+// Empty when the URL names no host or cannot be parsed. The port and the brackets go
+// because the name resolver takes neither ("host:8080" and "[::1]" resolve to
+// nothing): a seed server named with its port, or by an IPv6 address, would otherwise
+// be left out of the filter without a word.
 std::string SeedHost(const std::string& url);
 
 // base, with each IPv4 and IPv6 address that each seed URL's host resolves to admitted

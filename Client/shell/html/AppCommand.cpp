@@ -4,16 +4,11 @@
 #include <cstdint>
 #include <strings.h>
 
+#include "base/runtime/PercentEscapes.h"
+
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t length = std::char_traits<char>::length(prefix);
@@ -55,20 +50,7 @@ bool FindOpenHref(const std::string& uri, std::string& target) {
 }
 
 WideString DecodePercentEscapes(const std::string& text) {
-    String bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
-            const int byte = high < 0 || low < 0 ? -1 : high * 16 + low;
-            if (byte > 0) {
-                bytes.Append(static_cast<char>(byte));
-                i += 2;
-                continue;
-            }
-        }
-        bytes.Append(text[i]);
-    }
-    return WideString(bytes);
+    return WideString(String(PercentDecodedKeepingMalformed(text)));
 }
 
 bool IsSafeExternalAddress(const std::string& uri) {

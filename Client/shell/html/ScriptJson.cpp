@@ -1,29 +1,36 @@
 #include "shell/html/ScriptJson.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
+#include "base/runtime/Utf.h"
+
 namespace {
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+// The units [first, last) as UTF-8, unpaired surrogates as U+FFFD.
+void AppendUtf8(std::string& out, const char16_t* first, const char16_t* last) {
+    const auto count = static_cast<std::size_t>(last - first);
+    const std::size_t at = out.size();
+    out.resize(at + LenientUtf16ToUtf8(first, count, nullptr));
+    LenientUtf16ToUtf8(first, count, out.data() + at);
 }
 
-void AppendEscape(std::string& out, std::uint32_t unit) {
+// Quotes, backslashes, control characters and the two line ends of script. None is a
+// surrogate, so the runs between two escapes never split a pair.
+bool NeedsEscape(char16_t unit) {
+    return unit == u'"' || unit == u'\\' || unit < 0x20 || unit == 0x7F || unit == 0x2028 || unit == 0x2029;
+}
+
+void AppendEscape(std::string& out, char16_t unit) {
+    switch (unit) {
+        case u'"': out += "\\\""; return;
+        case u'\\': out += "\\\\"; return;
+        case u'\n': out += "\\n"; return;
+        case u'\r': out += "\\r"; return;
+        case u'\t': out += "\\t"; return;
+        default: break;
+    }
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
     out += buffer;
@@ -36,27 +43,15 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 void AppendJsonString(std::string& out, const WideString& text) {
     out += '"';
+    const char16_t* units = text.CStr();
+    std::size_t run = 0;  // the first unit not yet in out
     for (std::size_t i = 0; i < text.Length(); ++i) {
-        const char16_t unit = text[i];
-        switch (unit) {
-            case u'"': out += "\\\""; continue;
-            case u'\\': out += "\\\\"; continue;
-            case u'\n': out += "\\n"; continue;
-            case u'\r': out += "\\r"; continue;
-            case u'\t': out += "\\t"; continue;
-            default: break;
-        }
-        if (unit < 0x20 || unit == 0x7F || unit == 0x2028 || unit == 0x2029) {
-            AppendEscape(out, unit);
-        } else if (IsHigh(unit) && i + 1 < text.Length() && IsLow(text[i + 1])) {
-            AppendUtf8(out, 0x10000 + ((std::uint32_t(unit) - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00));
-            ++i;
-        } else if (IsHigh(unit) || IsLow(unit)) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, unit);
-        }
+        if (!NeedsEscape(units[i])) continue;
+        AppendUtf8(out, units + run, units + i);
+        AppendEscape(out, units[i]);
+        run = i + 1;
     }
+    AppendUtf8(out, units + run, units + text.Length());
     out += '"';
 }
 
@@ -109,16 +104,10 @@ private:
     }
     bool Hex4(std::uint32_t& value) {
         if (text_.size() - at_ < 4) return false;
-        value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            value <<= 4;
-            if (c >= '0' && c <= '9') value |= std::uint32_t(c - '0');
-            else if (c >= 'a' && c <= 'f') value |= std::uint32_t(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') value |= std::uint32_t(c - 'A' + 10);
-            else return false;
-        }
-        return true;
+        const char* first = text_.data() + at_;
+        const std::from_chars_result read = std::from_chars(first, first + 4, value, 16);
+        at_ += 4;
+        return read.ec == std::errc() && read.ptr == first + 4;
     }
     // One code point of UTF-8, shortest form only, no surrogates.
     bool Utf8(std::uint32_t& cp) {

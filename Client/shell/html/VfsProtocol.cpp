@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "base/io/FileStream.h"
+#include "base/runtime/PercentEscapes.h"
 #include "base/vfs/WinVFS.h"
 #include "platform/names/OutsideNames.h"
 
@@ -15,29 +17,6 @@ constexpr std::string_view kScheme = "vfs:";
 std::map<std::string, std::shared_ptr<const std::string>>& StreamCache() {
     static auto* cache = new std::map<std::string, std::shared_ptr<const std::string>>;
     return *cache;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool PercentDecode(std::string_view text, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        const int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
-        if (high < 0 || low < 0) return false;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return true;
 }
 
 struct MimeByExtension {
@@ -73,10 +52,10 @@ bool VfsKeyFromUri(const std::string& uri, std::string& key) {
     rest = rest.substr(0, rest.find_first_of("?#"));
     // A trailing '/' names the same entry, as it always has.
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-    std::string decoded;
+    std::optional<std::string> decoded = PercentDecoded(rest);
     // Checked after decoding, so that "%2e%2e" and "%5c" are caught as well.
-    if (!PercentDecode(rest, decoded) || !OutsideNames::IsResourceKey(decoded)) return false;
-    key = std::move(decoded);
+    if (!decoded || !OutsideNames::IsResourceKey(*decoded)) return false;
+    key = std::move(*decoded);
     return true;
 }
 
