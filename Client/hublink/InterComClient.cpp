@@ -39,6 +39,7 @@ std::string PlayersRuntimeFolder() {
 CInterComClient::CInterComClient(const StringVector& baseNames, const WideString& hubPath, int hubStartTimeoutMs,
                                  int triesPerName, const InterComHandshake& handshake, const LinkOptions& options)
     : handshake_(handshake),
+      mayStartHub_(options.mayStartHub),
       hubStartTimeoutMs_(hubStartTimeoutMs),
       triesPerName_(triesPerName),
       attemptPeriodMs_(options.attemptPeriodMs),
@@ -168,7 +169,7 @@ bool CInterComClient::OpenPipe(const std::string& path) {
 }
 
 void CInterComClient::StartHub() {
-    if (hubPath_.empty()) return;
+    if (hubPath_.empty() || (mayStartHub_ && !mayStartHub_(hubPath_))) return;
     // The path is the program's argv[0] as it stands: blanks in it need no quoting.
     SpawnRequest request{hubPath_, {hubPath_}, std::string()};
     // The hub is the player's, whoever runs the launcher.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct LinkOptions {
     int attemptPeriodMs = 100;
     // Replaces the time-out before the hub is started (tests shorten it).
     std::optional<int> hubStartTimeoutMs;
+    // Asked on the link's worker, with the hub's path, just before each start of the
+    // hub: false starts nothing (the owner checks that the program is the one it trusts).
+    std::function<bool(const std::string& hubPath)> mayStartHub;
 };
 
 class CInterComClient {
@@ -80,6 +84,7 @@ private:
     std::vector<std::string> pipePaths_;
     InterComHandshake handshake_;
     std::string hubPath_;
+    std::function<bool(const std::string& hubPath)> mayStartHub_;
     // Set in an elevated launcher: the hub is the player's, and is reached as the player.
     std::optional<SpawnUser> hubUser_;
     int hubStartTimeoutMs_;

@@ -83,8 +83,22 @@ bool StartSuccessor(std::optional<SpawnRequest> request) {
     return true;
 }
 
-void RestartLauncher(bool inPlace) {
+RefPtr<CheckedStart> RestartLauncher(IMainWindow* window, bool inPlace, std::function<void()> started) {
     const AppParams* params = GetAppParams();
-    if (!params) return;
-    StartSuccessor(BuildRestartStart(*params, GetOwnExecutablePath(), inPlace, AuthKey()));
+    if (!params) return nullptr;
+    const std::optional<SpawnRequest> start = BuildRestartStart(*params, GetOwnExecutablePath(), inPlace, AuthKey());
+    if (!start) return nullptr;
+    const WideString program = StrUtil::ToWide(String(start->program.c_str()));
+    const String listedAs = String("bin/") + StrUtil::ToNarrow(PathText::LastComponent(program));
+    ProgramCheck::Request request = StartOfProgram(*params, String(start->program.c_str()), listedAs);
+    // After a self-update the launcher that starts is the updated installation's.
+    if (!inPlace) request.listings.front().path = StrUtil::ToNarrow(PathText::Join(params->cmdPath, params->versionFile));
+    return CheckedStart::Begin(
+        window, request,
+        [start, started = std::move(started)](const ProgramCheck::Verdict&) {
+            // The restarted launcher speaks to the player's window after this instance.
+            StartSuccessor(start);
+            if (started) started();
+        },
+        [window](const ProgramCheck::Verdict& verdict) { TellProgramDiffers(window, verdict.file); });
 }

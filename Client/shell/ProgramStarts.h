@@ -3,12 +3,14 @@
 // again (in place, or the downloaded launcher after a self-update), and itself with
 // administrator rights. Each gets an argv vector: the follow-up path and the key are
 // arguments of their own, whatever characters they hold.
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/runtime/String.h"
 #include "platform/process/ProcessSpawn.h"
 #include "shell/AppParams.h"
+#include "shell/CheckedStart.h"
 
 // "./VaraRurezod.exe" FOLLOWUP [-authkey KEY], started in the current (bin) folder;
 // nothing when the follow-up is empty.
@@ -37,5 +39,9 @@ bool StartDetached(const std::optional<SpawnRequest>& request);
 // instance it gets the link to the player's launcher.
 bool StartSuccessor(std::optional<SpawnRequest> request);
 
-// Starts the launcher again; the caller then ends its window.
-void RestartLauncher(bool inPlace);
+// Starts the launcher again once its program is the one that the signed version file
+// lists (CheckedStart.h): the installation's own for a restart in place, the updated
+// installation's after a self-update. started then runs (the caller ends its window).
+// A program that differs is told to the page and nothing starts. Null when the check
+// cannot run: nothing starts then either.
+RefPtr<CheckedStart> RestartLauncher(IMainWindow* window, bool inPlace, std::function<void()> started);

@@ -206,8 +206,13 @@ bool MainState::StartContainer(const FeatureFactory& factory, int code, const Wi
 }
 
 void MainState::EndWithRestart(bool inPlace) {
-    RestartLauncher(inPlace);
-    if (window_) window_->EndDialog(2);
+    // The window ends once the launcher to start has passed its check.
+    const auto end = [window = window_] {
+        if (window) window->EndDialog(2);
+    };
+    restart_ = RestartLauncher(window_, inPlace, end);
+    // Nothing to start, or no way to check it: nothing starts, and the window ends as it would.
+    if (!restart_) end();
 }
 
 void MainState::SetServerList(const WideString& argument) {

@@ -8,6 +8,7 @@
 // another step in its place is carried out when it comes with the argument "stop"
 // (PageCommand::kStopWork); otherwise nothing happens but "Steps.OnAskToStop" (the
 // code, and the page's name of the work: StepWorkName), and the page asks.
+#include "shell/CheckedStart.h"
 #include "shell/html/IMainWindow.h"
 #include "workflow/FeatureFactories.h"
 #include "workflow/MultiState.h"
@@ -49,10 +50,12 @@ private:
     void AskToStop(int code, StepWork work);
     bool StartFeature(int key, const FeatureFactory& factory, const WideString& argument);
     bool StartContainer(const FeatureFactory& factory, int code, const WideString& argument);
+    // 26 and 1003: the window ends once the launcher to start has passed its check.
     void EndWithRestart(bool inPlace);
 
     IMainWindow* window_;
     FeatureFactories factories_;
+    RefPtr<CheckedStart> restart_;
     // The container last put into the main-flow slot, and the factory that made it.
     struct {
         const FeatureFactory* factory = nullptr;

@@ -21,7 +21,9 @@ constexpr int RipDownload = 5;        // 2000 ms
 constexpr int RipRequest = 6;         // 10 ms
 constexpr int GameMonitor = 7;        // 500 ms
 constexpr int InstallWait = 8;        // 500 ms: the hand-over waits for the game to end
+// 9, 20 ms: a start that waits for its check (shell/CheckedStart.h, below this layer).
 constexpr int AttributeCheck = 200;   // 1000 ms
 constexpr int HubProgress = 771;      // 100 ms
 constexpr int LauncherDownloadBase = 718;  // the launcher download counts up from here: 719, 720, ...
+constexpr int LauncherDownloadEnd = 717;   // once: a failed launcher download ends
 }  // namespace TimerId

@@ -38,3 +38,7 @@ int CompareVersions(const String& a, const String& b) {
 }
 
 int CompareWithServerVersion(const String& version) { return CompareVersions(version, Workflow::ServerVersion()); }
+
+std::function<bool(const WideString& from, const WideString& to)> VersionLeadsOn() {
+    return [](const WideString& from, const WideString& to) { return CompareVersions(String(to), String(from)) > 0; };
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Numeric comparison of dotted version texts ("1.10" is newer than "1.9"; missing
 // trailing parts count as 0).
+#include <functional>
+
 #include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
 
@@ -19,3 +21,7 @@ int CompareVersionParts(const VersionParts& a, const VersionParts& b);
 int CompareVersions(const String& a, const String& b);
 
 int CompareWithServerVersion(const String& version);
+
+// The rule of every chain of patches: a patch leads on only to a newer version, so that
+// no chain goes back (to files the studio once signed) or stays.
+std::function<bool(const WideString& from, const WideString& to)> VersionLeadsOn();

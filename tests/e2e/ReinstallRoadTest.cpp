@@ -80,7 +80,8 @@ protected:
     }
 
     // The server's history starts at the installed 1.0.0 and patches it to 1.0.1: 1.0.0
-    // is too old to patch. The launcher's torrent carries the version file of 1.0.1.
+    // is too old to patch. The launcher's torrent carries the version file of 1.0.1, which
+    // lists the launcher's files as the torrent holds them.
     void PublishAVersionTooOldToPatch() {
         const std::string installed = Snapshot("1.0.0");
         const std::string next = Snapshot("1.0.1");
@@ -88,6 +89,8 @@ protected:
         // 1.0.1 comes with the launcher of its torrent.
         fs::copy_file(launcherTree + "/Launcher.exe", next + "/bin/Launcher.exe", fs::copy_options::overwrite_existing);
         WriteWholeFile(next + "/data/Packs/world.pak", "the packs of version 1.0.1");
+        for (const char* file : {"Launcher.exe", "launcher.pak"})
+            fs::copy_file(launcherTree + "/" + file, next + "/bin/" + file, fs::copy_options::overwrite_existing);
         TempDir payload;
         WriteWholeFile(payload / "1.0.0-1.0.1.patch", "a patch");
         ASSERT_TRUE(WriteVersionFile(next, launcherTree + "/game.version", "1.0.1"));
@@ -184,8 +187,8 @@ TEST_F(ReinstallRoad, AVersionTooOldToPatchIsReinstalledKeepingPersonalAndModsWi
 }
 
 // A temporary folder too full for the new launcher (a small disk as $TMPDIR): the page
-// says so and offers "Try again"; a new attempt first removes what the last one left,
-// the window's exit removes the rest, and the game is as it was.
+// says so and offers "Try again", and the failed attempt's folder is removed with it;
+// the game is as it was.
 TEST_F(ReinstallRoad, AFullTemporaryFolderIsToldWithTryAgainAndNoAttemptLeavesItsFolder) {
     if (!problem.empty()) SKIP_UNLESS_REQUIRED(problem);
     ASSERT_NO_FATAL_FAILURE(PublishAVersionTooOldToPatch());
@@ -213,7 +216,8 @@ TEST_F(ReinstallRoad, AFullTemporaryFolderIsToldWithTryAgainAndNoAttemptLeavesIt
         ASSERT_TRUE(WaitForText(LogPath(), events, 60000, before + 1)) << Diagnosis();
         ASSERT_TRUE(WaitForTextKey("launcherUpdateStatus", "launcherupdate.diskspace")) << Diagnosis();
         ASSERT_TRUE(driver.WaitForShown("launcherUpdateRetry", kStepMs)) << Diagnosis();
-        EXPECT_EQ(downloads(), 1u) << "the attempts' folders pile up";
+        // The failed attempt's folder goes once the failure is told: the space is free.
+        EXPECT_TRUE(WaitUntil([&] { return downloads() == 0; }, kStepMs)) << "the failed attempt's folder stays";
         if (attempt == 2) break;
         Photograph("launcher-diskfull");
         ASSERT_TRUE(ClickSelector("[data-locale=ru]")) << Diagnosis();

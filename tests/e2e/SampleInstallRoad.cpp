@@ -50,11 +50,12 @@ void SampleInstallRoad::SetUp() {
         problem = "a private network needs root and unshare(CLONE_NEWNET)";
         return;
     }
-    // The sample installation as `./run demo` prepares it: its files, the program and
-    // the sample game in bin/, and the installed version's signed description; its
-    // update server is the test's.
+    // The sample installation as `./run demo` prepares it: its files, the program, the
+    // sample game and the patch applier in bin/, and the installed version's signed
+    // description, which lists them; its update server is the test's.
     fs::copy(LAUNCHER_SOURCE_DIR "/tools/sample-install", tree.Root(), fs::copy_options::recursive);
     fs::copy_file(LAUNCHER_EXE_PATH, tree / "bin/Launcher.exe");
+    fs::copy_file(SAMPLE_APPLIER_PATH, tree / "bin/VaraRurezod.exe");
     const std::string game = tree / ("bin/" + fs::path(SAMPLE_GAME_PATH).filename().string());
     fs::copy_file(SAMPLE_GAME_PATH, game);
     gameName = game;

@@ -62,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!PatchesTree::CheckChain(*tree, chain)) __builtin_trap();
         PatchesTree::FindPath(*tree, installed, updates, latest,
                               [](const WideString& version) { return version.Length() % 2 == 1; });
+        // With a rule of what leads on, every step of the chain follows it.
+        const LeadsOn longer = [](const WideString& from, const WideString& to) { return to.Length() > from.Length(); };
+        PatchesTree::FindPath(*tree, installed, updates, latest, {}, longer);
+        WideString from = installed;
+        for (const UpdateItem& update : updates) {
+            if (!longer(from, update.patchedTo)) __builtin_trap();
+            from = update.patchedTo;
+        }
     }
     return 0;
 }

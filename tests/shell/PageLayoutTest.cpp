@@ -478,6 +478,59 @@ std::vector<PageState> PlayStates() {
     return states;
 }
 
+// What the signed version files do not vouch for, told in words with the way on: a
+// game program that differs (not started, "Check files" beside it, which runs the
+// check), patches refused at the download's end, an applier refused at Install, a
+// server that offers an older version, and a downloaded launcher refused.
+std::vector<PageState> TrustStates() {
+    const PageEvent asking = {u"Patching.OnRequest", u"1.0.0"};
+    const PageEvent answer = {u"Patching.OnAnswer", u"false", u"1.0.1", u"1.0.2"};
+    const PageEvent current = {u"Patching.OnRequest", u"1.0.2"};
+    const PageEvent upToDate = {u"Patching.OnResponse", u"false"};
+    const std::vector<Reply> refusedStart = {
+        {70, u"", {{u"Game.OnEpayCheck", u"0"}}},
+        {700, u"", {{u"Game.OnStartError", u"-3"}, {u"Launcher.OnProgramDiffers", u"bin/ZIrira.exe"},
+                    {u"Launcher.OnProgramDiffers", u"bin/VantryLight/VantryHub.exe"}}}};
+    std::vector<PageEvent> downloaded = {asking, answer, {u"Patching.OnDownloadStart"}};
+    downloaded = Downloaded(downloaded);
+    const std::vector<Reply> launcherRefused = {
+        {2700, u"", {{u"LauncherDownload.OnStartTorrentDownload"}, {u"LauncherDownload.OnFinishTorrentDownload"}}},
+        {2701, u"", {{u"LauncherDownload.OnStartFilesDownload"},
+                     {u"Downloader.OnProgress", u"100", u"52428800", u"52428800", u"0", u"0", u"0"},
+                     {u"LauncherDownload.OnFinishFilesDownload"}}},
+        {2702, u"2", {{u"LauncherDownload.OnRefused"}}}};
+    std::vector<PageState> states;
+    for (const char16_t* locale : {u"ru", u"en"}) {
+        const std::string suffix = locale == std::u16string(u"ru") ? "-ru" : "-en";
+        states.push_back({"program-differs" + suffix, locale, {current, upToDate, Click(u"gamePlay")}, u"",
+                          u"#programCheck.error #programCheckFiles #programCheckRun:enabled #gameStart.error "
+                          u"#gameState[data-text='game.error.-3'] #gamePlay:enabled",
+                          0, "", refusedStart});
+        states.push_back({"program-differs-check" + suffix, locale, {current, upToDate, Click(u"gamePlay")},
+                          u"click:programCheckRun", u"!#programCheck", 50, "", refusedStart});
+        for (const std::u16string what : {u"version", u"chain", u"applier"}) {
+            const std::string name(what.begin(), what.end());
+            states.push_back({"patches-refused-" + name + suffix, locale,
+                              {asking, answer, {u"Patching.OnDownloadStart"}, {u"Patching.OnTorrentError", what}}, u"",
+                              u"#patching.error #roadRetry #patchingStatus[data-text='patching.refused." + what + u"']"});
+        }
+        std::vector<PageEvent> install = downloaded;
+        install.push_back(Click(u"patchInstall"));
+        states.push_back({"applier-refused" + suffix, locale, install, u"",
+                          u"#patching.error #patchingStatus[data-text='patching.applyrefused'] #patchInstall:enabled", 0,
+                          "", {{3000, u"", {{u"Patching.OnApplyFailed", u"applier"}}}}});
+        states.push_back({"server-older" + suffix, locale, {asking, {u"Patching.OnLogicError", u"-4"}}, u"",
+                          u"#patching.error #roadRetry #patchingStatus[data-text='patching.server.-4']"});
+        states.push_back({"launcher-refused" + suffix, locale,
+                          {asking, {u"Patching.OnAnswer", u"true", u"1.0.2"}, Click(u"roadReinstall"),
+                           Click(u"reinstallYes")},
+                          u"", u"#launcherUpdate.error #launcherUpdateRetry "
+                               u"#launcherUpdateStatus[data-text='launcherupdate.refused']",
+                          0, "", launcherRefused});
+    }
+    return states;
+}
+
 // What earlier runs left, as the road's first step tells it: the patcher still at work,
 // an installation it did not finish (with its log's path, long as a player's home makes
 // it), a reinstall whose files are being checked, and one cut short, which the page
@@ -711,6 +764,10 @@ TEST(PageLayoutLeftovers, WhatEarlierRunsLeftFitsTheWindowInBothLanguages) { Exp
 
 TEST(PageLayoutPlay, PlayAsksDuringAnUpdateAndThePanelsTellWhatIsKnownInBothLanguages) {
     ExpectEveryStateFits(PlayStates());
+}
+
+TEST(PageLayoutTrust, WhatTheSignedFilesDoNotVouchForIsToldWithTheWayOnInBothLanguages) {
+    ExpectEveryStateFits(TrustStates());
 }
 
 TEST(PageLayoutSteps, TheQuestionTheStoppedPanelsAndTheWaitsForTheGameFitInBothLanguages) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -111,6 +112,25 @@ TEST(StringTable, EnglishTwinsKeepTheirEntrysMarksAndShowOnlyForAnEnglishPage) {
         EXPECT_EQ(StrUtil::ToNarrow(LoadPlayerString(StringId::PatchApplier)).Std(), "VaraRurezod.exe");
     }
     localization.SetWString(WideString());
+}
+
+// Two branches that each take a free number for a new entry can take the same one: the
+// table would then give one of the two texts for both.
+TEST(StringTable, EachNumberNamesOneEntryInEachTable) {
+    for (const char* name : {"StringTable.tsv", "StringTable.en.tsv"}) {
+        SCOPED_TRACE(name);
+        const std::string table = ReadWholeFile(LAUNCHER_TEST_DATA "/../Client/resources/" + std::string(name));
+        std::set<int> seen;
+        std::size_t entries = 0;
+        std::istringstream lines(table);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const int id = std::stoi(line.substr(0, line.find('\t')));
+            EXPECT_TRUE(seen.insert(id).second) << "entry " << id << " comes twice";
+            ++entries;
+        }
+        EXPECT_GE(entries, 10u);
+    }
 }
 
 TEST(LoadResourceData, GivesTheZipOfThePageTree) {

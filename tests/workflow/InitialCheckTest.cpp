@@ -1,6 +1,7 @@
 // The initial check as the page starts it (80), in a temporary game tree, against the
 // loopback update server: a plan left in the patches folder is handed over again while
-// the server's history still leads the same way, and deleted for every other outcome.
+// the server's history still leads the same way and the applier beside the launcher is
+// the one the plan's signed version file lists, and deleted for every other outcome.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "RecordingWindow.h"
 #include "base/runtime/NamedMutex.h"
 #include "base/runtime/StrUtil.h"
+#include "shell/CheckedStart.h"
 #include "shell/InstallationLock.h"
 #include "support/ArgvRecord.h"
 #include "support/RequiredEnvironment.h"
@@ -28,6 +31,8 @@
 #include "support/FileBytes.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
+#include "support/RequiredEnvironment.h"
+#include "support/versions/SignedVersions.h"
 #include "workflow/FeatureFactories.h"
 #include "workflow/MainState.h"
 #include "shell/html/PageCommands.h"
@@ -40,6 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Reply = LoopbackHttpServer::Reply;
+
+const std::string kApplier = "#!/bin/sh\nexit 0\n";
 
 const std::string kHistory = HistoryDocument(HistoryVersion("1.0.1", {"1.0.2"}) + HistoryVersion("1.0.2", {"1.0.3"}) +
                                              HistoryVersion("1.0.3"));
@@ -66,6 +73,13 @@ protected:
         params->server = LoopbackAddress(server);
         SetAppParams(params.Get());
         fs::create_directories(tree / "Patches");
+        // The applier the plans were written for, as their last versions' files list it.
+        WriteWholeFile(tree / "bin/VaraRurezod.exe", kApplier);
+        for (const char* at : {"1.0.3", "x"}) {
+            const std::string version = std::string(at) == "x" ? "1.0.2" : at;
+            WriteWholeFile(tree / ("Patches/" + std::string(at) + "/game.version"),
+                           SignedVersionFile({version, {{"/bin/", {ListedFile("VaraRurezod.exe", kApplier)}}}}));
+        }
     }
     void TearDown() override { SetAppParams(nullptr); }
 
@@ -128,12 +142,14 @@ const std::vector<std::u16string> kCheckedAndReady{u"InitialCheck.OnCheckRequest
 const std::vector<std::u16string> kChecked{u"InitialCheck.OnCheckRequest"};
 
 TEST_F(InitialCheckTest, APlanStaysOnlyWhileTheServersHistoryLeadsTheSameWay) {
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the applier's listing is signed with the sample key");
     const struct {
         const char* name;
         std::optional<std::string> plan;  // none: no plan file
         std::optional<Reply> history;     // none: the server is not to be asked
         std::vector<std::u16string> events;
         bool handedOver;
+        std::string applier = kApplier;   // the applier beside the launcher
     } cases[] = {
         {"no plan", std::nullopt, std::nullopt, kReady, false},
         {"a plan that is no plan", std::string("garbage"), std::nullopt, kReady, false},
@@ -150,6 +166,9 @@ TEST_F(InitialCheckTest, APlanStaysOnlyWhileTheServersHistoryLeadsTheSameWay) {
          kCheckedAndReady, false},
         {"a dropped connection", XmlPlan({"1.0.2"}), Reply::Raw("HTTP/1.0 200 OK\r\nContent-Le").EndWith(Reply::Ending::Reset),
          kCheckedAndReady, false},
+        // A patch applied since, or anything else, changed the applier: it is not started.
+        {"an applier no signed file lists", XmlPlan({"1.0.2", "1.0.3"}), Reply::Document(kHistory), kCheckedAndReady,
+         false, "#!/bin/sh\nexit 1\n"},
     };
     InstallVersion("1.0.1");
     for (const auto& c : cases) {
@@ -159,6 +178,7 @@ TEST_F(InitialCheckTest, APlanStaysOnlyWhileTheServersHistoryLeadsTheSameWay) {
         window.followUps.clear();
         fs::remove(tree / "Patches/patching.cmd");
         if (c.plan) WriteWholeFile(tree / "Patches/patching.cmd", *c.plan);
+        WriteWholeFile(tree / "bin/VaraRurezod.exe", c.applier);
         const std::size_t asked = server.Requests().size();
         if (c.history) server.Script("/upd/PatchesHistory.xdb", *c.history);
 
@@ -352,8 +372,11 @@ TEST_F(LeftoversTest, APlanLeftBehindIsToldWhileTheGameIsBelowItsLastVersion) {
 // After a reinstall the version file names a game whose files are gone: the road stops
 // at its first step for the check and the repair. A reinstall cut short is finished
 // from its download, on the page's word, with the download's launcher in the
-// reinstall mode.
+// reinstall mode, once that launcher has passed the check of a downloaded launcher: a
+// download whose signed version file does not list it starts nothing and goes, and the
+// road is sent to the check and the repair.
 TEST_F(LeftoversTest, AReinstallsMarkSendsTheRoadToTheCheckOrFinishesTheReinstall) {
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the download's version file is signed with the sample key");
     InstallVersion("1.0.2");
     WriteWholeFile(tree / "Patches/patching.cmd", XmlPlan({"1.0.2"}));
     WriteWholeFile(tree / "Profiles/reinstall.mark", "");
@@ -362,21 +385,54 @@ TEST_F(LeftoversTest, AReinstallsMarkSendsTheRoadToTheCheckOrFinishesTheReinstal
     EXPECT_FALSE(root->OnCommand(PageCommand::RunDownloadedLauncher, WideString(u"2")));
     EXPECT_TRUE(window.ended.empty());
 
-    // The download, as the launcher download leaves it, with the new launcher (the
+    // A download, as the launcher download leaves it, with the new launcher (the
     // recorder) and its version file still there.
     TempDir temporary;
-    const std::string download = fs::canonical(temporary.Path()).string() + "/LAUab12CD";
-    WriteWholeFile(download + "/Launcher.torrent", "d4:infoe");
-    fs::create_directories(download + "/L");
-    fs::copy_file(ARGV_RECORDER_PATH, download + "/L/Launcher.exe");
-    WriteWholeFile(download + "/L/game.version", "the new version file");
-    WriteWholeFile(tree / "Profiles/reinstall.mark", download);
     setenv("ARGV_RECORDER_OUT", (temporary / "started").c_str(), 1);
+    const auto leaveDownload = [&](const std::string& name, const std::string& versionFile) {
+        const std::string download = fs::canonical(temporary.Path()).string() + "/" + name;
+        WriteWholeFile(download + "/Launcher.torrent", "d4:infoe");
+        fs::create_directories(download + "/L");
+        fs::copy_file(ARGV_RECORDER_PATH, download + "/L/Launcher.exe");
+        WriteWholeFile(download + "/L/game.version", versionFile);
+        WriteWholeFile(tree / "Profiles/reinstall.mark", download);
+        return download;
+    };
+    // The window's ticks until the page hears of the outcome or the window ends.
+    const auto tickUntilTold = [&](const char16_t* told) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto toldYet = [&] {
+            const std::vector<std::u16string> names = window.Names();
+            return std::find(names.begin(), names.end(), std::u16string(told)) != names.end();
+        };
+        while (window.ended.empty() && !toldYet() && std::chrono::steady_clock::now() < deadline) {
+            timers.Advance(CheckedStart::kPollMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+
+    // Its version file vouches for nothing: nothing of it starts, and it goes.
+    const std::string refused = leaveDownload("LAUzz98YX", "the new version file");
+    EXPECT_TRUE(Send80());
+    EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"InitialCheck.OnReinstallUnfinished"});
+    EXPECT_TRUE(root->OnCommand(PageCommand::RunDownloadedLauncher, WideString(u"2")));
+    tickUntilTold(u"InitialCheck.OnReinstalled");
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"InitialCheck.OnReinstallUnfinished"},
+                                                       {u"Launcher.OnProgramDiffers", u"bin/Launcher.exe"},
+                                                       {u"InitialCheck.OnReinstalled"}}));
+    EXPECT_TRUE(window.ended.empty());
+    EXPECT_FALSE(fs::exists(refused));
+    EXPECT_FALSE(fs::exists(temporary / "started"));
+
+    // The new launcher as its signed version file lists it.
+    const std::string download = leaveDownload(
+        "LAUab12CD", SignedVersionFile({"1.0.2", {{"/bin/", {ListedFile("Launcher.exe", ReadWholeFile(ARGV_RECORDER_PATH))}}}}));
     EXPECT_TRUE(Send80());
     EXPECT_EQ(window.Names(), std::vector<std::u16string>{u"InitialCheck.OnReinstallUnfinished"});
     // Only the reinstall mode, and only while the check is the current step.
     EXPECT_FALSE(root->OnCommand(PageCommand::RunDownloadedLauncher, WideString(u"1")));
     EXPECT_TRUE(root->OnCommand(PageCommand::RunDownloadedLauncher, WideString(u"2")));
+    tickUntilTold(u"InitialCheck.OnReinstalled");
     EXPECT_EQ(window.ended, std::vector<int>{2});
     ArgvRecord record;
     ASSERT_TRUE(WaitForArgvRecord(temporary / "started", 10000, record));

@@ -9,13 +9,24 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "base/runtime/Log.h"
 #include "shell/AppParams.h"
 #include "RecordingWindow.h"
 #include "support/ArgvRecord.h"
+#include "support/FileBytes.h"
+#include "support/ManualTimerHost.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
+#include "support/versions/SignedVersions.h"
+#include "shell/CheckedStart.h"
+#include "shell/relay/PlayerLink.h"
 #include "workflow/MainState.h"
 #include "shell/html/PageCommands.h"
 #include "workflow/SingleState.h"
@@ -248,7 +259,7 @@ TEST_F(MainStateTest, DemoCommandsFollowTheDemoStateAndNeverReplaceAnOldMarker) 
 }
 
 TEST_F(MainStateTest, RestartsEndTheDialogWithTwo) {
-    MakeRoot();  // no run parameters: nothing is started
+    MakeRoot();  // no run parameters: nothing is started, and nothing to check
     EXPECT_TRUE(Command(PageCommand::RunNewLauncher));
     EXPECT_TRUE(Command(PageCommand::Restart));
     EXPECT_EQ(window.ended, (std::vector<int>{2, 2}));
@@ -278,6 +289,59 @@ TEST_F(MainStateTest, TheFirewallToolOpensTheSettingsOrNamesThePortsTheFirewallM
     EXPECT_TRUE(window.events.empty());
     ASSERT_EQ(record.argv.size(), 1u);
     EXPECT_EQ(std::filesystem::path(record.argv[0]).filename(), "firewall-config");
+}
+
+// After a self-update the launcher that 26 starts is the installation's own, and it
+// starts only as the updated installation's signed version file lists it: one that
+// differs is not started, the page hears it and the window stays; the listed one
+// starts and the window ends. In an elevated instance the listed one gets the link to
+// the player's window; one that was not started leaves it with this instance.
+TEST(LauncherRestart, TheLauncherToStartIsTheOneTheSignedFileLists) {
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the listing is signed with the sample key");
+    TempDir game;
+    // A refusal is logged: into the test's own folder.
+    SetLogFolder(String((game / "Personal/Logs/").c_str()));
+    std::string launcher;
+    ASSERT_TRUE(ReadWholeFile(ARGV_RECORDER_PATH, launcher));
+    game.WriteFile("bin/Launcher.exe", launcher);
+    ASSERT_EQ(::chmod((game / "bin/Launcher.exe").c_str(), 0755), 0);
+    ::setenv("ARGV_RECORDER_OUT", (game / "record").c_str(), 1);
+    RefPtr<AppParams> params(new AppParams());
+    params->cmdPath = W(std::u16string(game.Path().begin(), game.Path().end()));
+    params->versionFile = W(u"Profiles/game.version");
+    SetAppParams(params.Get());
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "the listed launcher" : "another launcher");
+        game.WriteFile("Profiles/game.version",
+                       SignedVersionFile({"1.0.1", {{"/bin/", {ListedFile("Launcher.exe", listed ? launcher : "other")}}}}));
+        ManualTimerHost timers;
+        RecordingWindow window(&timers);
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        PlayerLink link(pair[0], ::dup(pair[0]));
+        SetThePlayerLink(&link);
+        RefPtr<MainState> root(MainState::Create(&window, FeatureFactories()));
+        EXPECT_TRUE(root->OnCommand(PageCommand::RunNewLauncher, WideString()));
+        for (int i = 0; i < 2000 && window.ended.empty() && window.events.empty(); ++i) {
+            timers.Advance(CheckedStart::kPollMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ArgvRecord record;
+        if (listed) {
+            EXPECT_EQ(window.ended, std::vector<int>{2});
+            EXPECT_TRUE(WaitForArgvRecord(game / "record", 10000, record));
+        } else {
+            EXPECT_TRUE(window.ended.empty());
+            EXPECT_EQ(window.events, (std::vector<std::vector<std::u16string>>{
+                                         {u"Launcher.OnProgramDiffers", u"bin/Launcher.exe"}}));
+            EXPECT_FALSE(WaitForArgvRecord(game / "record", 300, record));
+        }
+        EXPECT_EQ(link.HandedOver(), listed);
+        SetThePlayerLink(nullptr);
+        ::close(pair[1]);
+    }
+    ::unsetenv("ARGV_RECORDER_OUT");
+    SetAppParams(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The manual patch through the scripted prompt, over real patch folders in a temporary
-// folder whose appliers are small shell scripts: the folder checks and their messages,
-// the chain of sibling folders, and appliers that hang, crash or cannot run.
+// folder whose appliers are small shell scripts that would record any start: the folder
+// checks and their messages, the chain of sibling folders with the same applier, the
+// copies in the launcher's own folder that the plan names, and appliers that the signed
+// version files do not vouch for. No applier of a chosen folder is ever started.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,9 +12,11 @@
 #include <vector>
 
 #include "base/config/GlobalVar.h"
+#include "base/runtime/Log.h"
 #include "platform/headless/ScriptedUserPrompt.h"
-#include "platform/process/ProgramsUser.h"
+#include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/WorkflowValues.h"
@@ -33,7 +37,7 @@ std::string Applier(const std::string& body) {
            body + "\n";
 }
 
-enum class VersionFile { Signed, None, Unsigned, OtherVersion };
+enum class VersionFile { Signed, None, Unsigned, OtherVersion, Unlisting };
 
 // The version that the last of these patch names ("A_B_FROM_TO_REST") leads to.
 std::string LeadsTo(const std::vector<std::string>& patches) {
@@ -49,19 +53,35 @@ std::string LeadsTo(const std::vector<std::string>& patches) {
     return to;
 }
 
+// The signed version file of a version, listing the applier of that body (none: "").
+std::string VersionListing(const std::string& version, const std::string& applierBody) {
+    VersionWriter::Model model;
+    model.version = version;
+    if (!applierBody.empty()) model.folders.push_back({"/bin/", {ListedFile("VaraRurezod.exe", Applier(applierBody))}});
+    return SignedVersionFile(model);
+}
+
 class ManualPatchTest : public ::testing::Test {
 protected:
-    void SetUp() override { Workflow::ServerVersion() = "9"; }
+    void SetUp() override {
+        if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the patch folders' version files are signed with the sample key");
+        Workflow::ServerVersion() = "9";
+        // A refusal is logged: into the test's own folder.
+        SetLogFolder(String((game / "Personal/Logs/").c_str()));
+    }
     void TearDown() override { Workflow::ServerVersion() = ""; }
 
     // A patch folder named like its patch, holding that patch, the signed version file of
-    // the version it leads to and an applier that exits with the code.
+    // the version it leads to (listing its applier) and an applier that would exit with
+    // the code.
     std::string PatchFolder(const std::string& folder, const std::vector<std::string>& patches,
                             const std::string& applierBody = "exit 4", VersionFile versionFile = VersionFile::Signed) {
-        for (const std::string& patch : patches) dir.WriteFile(folder + "/" + patch, "patch bytes");
+        for (const std::string& patch : patches) dir.WriteFile(folder + "/" + patch, "patch bytes of " + patch);
         const std::string leadsTo = LeadsTo(patches);
-        if (versionFile == VersionFile::Signed) dir.WriteFile(folder + "/game.version", SignedVersionFile({leadsTo, {}}));
-        if (versionFile == VersionFile::OtherVersion) dir.WriteFile(folder + "/game.version", SignedVersionFile({leadsTo + ".1", {}}));
+        if (versionFile == VersionFile::Signed) dir.WriteFile(folder + "/game.version", VersionListing(leadsTo, applierBody));
+        if (versionFile == VersionFile::Unlisting) dir.WriteFile(folder + "/game.version", VersionListing(leadsTo, ""));
+        if (versionFile == VersionFile::OtherVersion)
+            dir.WriteFile(folder + "/game.version", VersionListing(leadsTo + ".1", applierBody));
         if (versionFile == VersionFile::Unsigned) dir.WriteFile(folder + "/game.version", "ver5 " + leadsTo);
         if (!applierBody.empty()) {
             dir.WriteFile(folder + "/VaraRurezod.exe", Applier(applierBody));
@@ -84,11 +104,17 @@ protected:
         }
         return folders;
     }
+    ManualPatchPlaces Places() const { return {Wide(game / "Patches/"), String((game / "Profiles/game.version").c_str())}; }
     std::optional<ManualPatchChain> Choose(const std::string& installed) {
-        return ManualPatch(prompt, 2000).Choose(Wide(installed));
+        return ManualPatch(prompt, Places()).Choose(Wide(installed));
+    }
+    // Where the launcher keeps the copy of a file of the chain's n-th folder.
+    std::string Copy(int n, const std::string& name) const {
+        return game / ("Patches/Manual/" + std::to_string(n) + "/" + name);
     }
 
     TempDir dir;
+    TempDir game;
     ScriptedUserPrompt prompt;
 };
 
@@ -101,14 +127,21 @@ TEST_F(ManualPatchTest, ChainedSiblingFoldersBecomeOnePlanInChainOrder) {
 
     const std::optional<ManualPatchChain> chain = Choose("1.0.1");
     ASSERT_TRUE(chain);
-    EXPECT_EQ(Text(chain->applierPath), dir / "p_q_1.0.1_1.0.2_.patch/VaraRurezod.exe");
+    // The plan names the copies in the launcher's own folder, never the chosen ones.
+    EXPECT_EQ(Text(chain->applierPath), Copy(1, "VaraRurezod.exe"));
+    EXPECT_EQ(ReadWholeFile(Text(chain->applierPath)), Applier("exit 4"));
+    EXPECT_EQ(chain->applierRecords.Size(), 1u);
     ASSERT_EQ(chain->entries.Size(), 2u);
     const ManualPatchEntry& first = chain->entries[0];
     EXPECT_EQ(Text(first.version), "1.0.2");
-    EXPECT_EQ(Text(first.gameVersionFile), dir / "p_q_1.0.1_1.0.2_.patch/game.version");
+    EXPECT_EQ(Text(first.gameVersionFile), Copy(1, "game.version"));
+    EXPECT_EQ(ReadWholeFile(Text(first.gameVersionFile)), dir.ReadFile("p_q_1.0.1_1.0.2_.patch/game.version"));
     ASSERT_EQ(first.patchFiles.Size(), 1u);
-    EXPECT_EQ(Text(first.patchFiles[0]), dir / "p_q_1.0.1_1.0.2_.patch/p_q_1.0.1_1.0.2_.patch");
+    EXPECT_EQ(Text(first.patchFiles[0]), Copy(1, "p_q_1.0.1_1.0.2_.patch"));
+    EXPECT_EQ(ReadWholeFile(Text(first.patchFiles[0])), "patch bytes of p_q_1.0.1_1.0.2_.patch");
     EXPECT_EQ(Text(chain->entries[1].version), "1.0.3");
+    EXPECT_EQ(Text(chain->entries[1].gameVersionFile), Copy(2, "game.version"));
+    EXPECT_FALSE(std::filesystem::exists(Copy(3, "")));
 
     // The file dialog, then the confirmation naming the last version, under the game's name.
     ASSERT_EQ(prompt.shown.size(), 2u);
@@ -119,9 +152,8 @@ TEST_F(ManualPatchTest, ChainedSiblingFoldersBecomeOnePlanInChainOrder) {
     EXPECT_EQ(prompt.shown[1].kind, Kind::Question);
     EXPECT_EQ(prompt.shown[1].text, Text(FormatResString(165, {WideString(u"1.0.3")})));
     EXPECT_EQ(prompt.shown[1].caption, "Бренник Онлайн");
-    // Each applier was asked once for its version, as one argument after its own path.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"p_q_1.0.1_1.0.2_.patch", "P_Q_1.0.2_1.0.3_.PATCH"}));
-    EXPECT_NE(dir.ReadFile("calls").find("/VaraRurezod.exe|-version|"), std::string::npos);
+    // No applier of the folders was started: they are only read.
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ManualPatchTest, TheChainEndsAtAFolderThatDoesNotContinueIt) {
@@ -131,8 +163,8 @@ TEST_F(ManualPatchTest, TheChainEndsAtAFolderThatDoesNotContinueIt) {
         std::string secondBody;  // its applier
         std::size_t entries;
     } cases[] = {
-        {"another applier version", "p_q_2_3_.patch", "exit 5", 1},
-        {"applier crashes", "p_q_2_3_.patch", "kill -SEGV $$", 1},
+        {"another applier", "p_q_2_3_.patch", "exit 5", 1},
+        {"no applier", "p_q_2_3_.patch", "", 1},
         {"not announced yet", "p_q_2_9.9_.patch", "exit 4", 1},
         {"leads back", "p_q_2_1_.patch", "exit 4", 1},
         {"continues", "p_q_2_3_.patch", "exit 4", 2},
@@ -149,6 +181,7 @@ TEST_F(ManualPatchTest, TheChainEndsAtAFolderThatDoesNotContinueIt) {
         EXPECT_EQ(prompt.shown.back().text,
                   Text(FormatResString(165, {chain->entries[chain->entries.Size() - 1].version})));
     }
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ManualPatchTest, AFolderMatchingItsOwnNextMaskIsNotWalkedAgain) {
@@ -162,7 +195,7 @@ TEST_F(ManualPatchTest, AFolderMatchingItsOwnNextMaskIsNotWalkedAgain) {
     ASSERT_TRUE(chain);
     EXPECT_EQ(chain->entries.Size(), 1u);
     EXPECT_EQ(prompt.shown.back().text, Text(FormatResString(165, {WideString(u"2")})));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"a_b_2_x_.patch", "a_b_2_z_.patch"}));
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ManualPatchTest, MaskCharactersInNamesMatchOnlyThemselves) {
@@ -192,6 +225,12 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
         PatchFolder("unsigned version file", {"p_q_1_2_.patch"}, "exit 4", VersionFile::Unsigned),
         PatchFolder("version file of another version", {"p_q_1_2_.patch"}, "exit 4", VersionFile::OtherVersion),
         PatchFolder("no applier", {"p_q_1_2_.patch"}, ""),
+        // Only the applier's own file is read: what lies in its place is never waited on.
+        [this] {
+            const std::string fifo = PatchFolder("a FIFO as the applier", {"p_q_1_2_.patch"}, "");
+            ::mkfifo(fifo.c_str(), 0700);
+            return fifo;
+        }(),
         PatchFolder("future", {"p_q_0.5_12.0_.patch"}),  // whatever its start
         PatchFolder("other start", {"p_q_1.0.0_1.0.2_.patch"}),
         std::nullopt,
@@ -200,7 +239,7 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
 
     const std::string missing = Text(LoadResString(164));
     const std::vector<std::string> expected = {
-        missing, missing, missing, missing, missing, missing, Text(LoadResString(163)),
+        missing, missing, missing, missing, missing, missing, missing, Text(LoadResString(163)),
         Text(FormatResString(162, {WideString(u"1.0.0"), WideString(u"1.0.1")})),
     };
     std::vector<std::string> messages;
@@ -211,8 +250,9 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
         }
     }
     EXPECT_EQ(messages, expected);
-    EXPECT_EQ(prompt.fileRequests.size(), 9u);
+    EXPECT_EQ(prompt.fileRequests.size(), 10u);
     EXPECT_TRUE(prompt.files.empty());
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ManualPatchTest, CancellingOrAnsweringNoChangesNothing) {
@@ -284,50 +324,55 @@ TEST_F(ManualPatchTest, SeveralPatchFilesOfAFolderAllBelongToItsEntry) {
     ASSERT_TRUE(chain);
     const ManualPatchEntry& entry = chain->entries[0];
     ASSERT_EQ(entry.patchFiles.Size(), 2u);
-    EXPECT_EQ(Text(entry.patchFiles[0]), dir / "multi/p_q_1_2_.patch");
-    EXPECT_EQ(Text(entry.patchFiles[1]), dir / "multi/p_q_1_3_b.patch");
+    EXPECT_EQ(Text(entry.patchFiles[0]), Copy(1, "p_q_1_2_.patch"));
+    EXPECT_EQ(Text(entry.patchFiles[1]), Copy(1, "p_q_1_3_b.patch"));
     // The versions come from the last name in order.
     EXPECT_EQ(Text(entry.version), "3");
 }
 
-TEST_F(ManualPatchTest, AnApplierThatHangsCrashesOrCannotRunIsUnusable) {
+// The applier copied into the launcher's folder must be one that the last patch's
+// signed version file lists, or the installed one as the installed version file lists
+// it; otherwise the player hears that the patch was refused, and no copy stays.
+TEST_F(ManualPatchTest, OnlyAnApplierTheSignedVersionFilesListIsTaken) {
     const struct {
         const char* name;
-        std::string body;
-        mode_t mode;
+        VersionFile lastFile;     // the chain's last version file
+        bool installedListsIt;    // the installed version file lists the chosen applier
+        bool taken;
     } cases[] = {
-        {"hangs", "exec sleep 30", 0755},
-        {"crashes", "kill -SEGV $$", 0755},
-        {"not executable", "exit 4", 0644},
+        {"listed by the last version file", VersionFile::Signed, false, true},
+        {"listed by the installed version file only", VersionFile::Unlisting, true, true},
+        {"listed by neither", VersionFile::Unlisting, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string applier = PatchFolder(c.name, {"p_q_1_2_.patch"}, c.body);
-        ::chmod(applier.c_str(), c.mode);
-        const auto start = std::chrono::steady_clock::now();
-        ManualPatch manual(prompt, 300);
-        EXPECT_FALSE(manual.QueryApplierVersion(Wide(dir / c.name)));
-        EXPECT_FALSE(manual.ScanPatchFolder(Wide(dir / c.name)).usable);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        std::filesystem::remove_all(dir / "set");
+        std::filesystem::remove(game / "Profiles/game.version");
+        if (c.installedListsIt) game.WriteFile("Profiles/game.version", VersionListing("1", "exit 4"));
+        prompt.files.push_back(Chained("set/p_q_1_2_.patch"));
+        PatchFolder("set/p_q_2_3_.patch", {"p_q_2_3_.patch"}, "exit 4", c.lastFile);
+        prompt.answers.push_back(true);
+        prompt.shown.clear();
+        const std::optional<ManualPatchChain> chain = Choose("1");
+        EXPECT_EQ(static_cast<bool>(chain), c.taken);
+        EXPECT_EQ(std::filesystem::exists(game / "Patches/Manual"), c.taken);
+        if (!c.taken) {
+            ASSERT_EQ(prompt.shown.back().kind, Kind::Message);
+            EXPECT_EQ(prompt.shown.back().text, Text(FormatResString(StringId::ManualPatchApplierRefused, {WideString(u"3")})));
+        }
     }
-    // Blanks and quotes in the path change nothing: it is one argument; the status is read as Linux gives it.
-    PatchFolder("with \"blanks\" and 'quotes'", {"p_q_1_2_.patch"}, "exit 200");
-    EXPECT_EQ(ManualPatch(prompt).QueryApplierVersion(Wide(dir / "with \"blanks\" and 'quotes'")), 200);
+    EXPECT_TRUE(Calls().empty());
 }
 
-// Under an elevated launcher the applier of a folder the player picked is the player's
-// program: asked as the player, and not at all when the player is unknown.
-TEST_F(ManualPatchTest, AnElevatedLauncherAsksTheAppliersVersionAsThePlayer) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root starts programs as another user";
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
-    PatchFolder("picked", {"p_q_1_2_.patch"}, "exit $(id -u | cut -c1-2)");
-    RunProgramsForThePlayerAs(std::nullopt);
-    EXPECT_FALSE(ManualPatch(prompt).QueryApplierVersion(Wide(dir / "picked")));
-    EXPECT_TRUE(Calls().empty());
-    RunProgramsForThePlayerAs(AccountOf(65534));
-    EXPECT_EQ(ManualPatch(prompt).QueryApplierVersion(Wide(dir / "picked")), 65);
-    RunProgramsForThePlayerAsOurselves();
-    EXPECT_EQ(ManualPatch(prompt).QueryApplierVersion(Wide(dir / "picked")), 0);
+TEST_F(ManualPatchTest, AChainThatCannotBeCopiedIsToldAndLeavesNothing) {
+    // A file where the launcher's folder for the copies should be.
+    game.WriteFile("Patches", "not a folder");
+    prompt.files.push_back(Chained("p_q_1_2_.patch"));
+    prompt.answers.push_back(true);
+    EXPECT_FALSE(Choose("1"));
+    ASSERT_EQ(prompt.shown.back().kind, Kind::Message);
+    EXPECT_EQ(prompt.shown.back().text, Text(LoadResString(StringId::ManualPatchNotCopied)));
+    EXPECT_EQ(game.ReadFile("Patches"), "not a folder");
 }
 
 TEST_F(ManualPatchTest, PathsJoinWithOneSlash) {

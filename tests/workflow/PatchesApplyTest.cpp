@@ -1,9 +1,10 @@
 // The patch apply in a temporary game tree: the applier that came with the patches
-// replaces the one in bin, the plan goes to the patches folder, the window ends with
-// the plan's path, and the launcher's start of the applier runs it from bin with it.
-// Every way of failing leaves the old applier whole, writes no plan and keeps the
-// window open. While a game the launcher started runs, nothing of that happens until it
-// has ended: the applier would rewrite the running game's files.
+// replaces the one in bin when a signed record vouches for it, the plan goes to the
+// patches folder, the window ends with the plan's path, and the launcher's start of the
+// applier runs it from bin with it. Every way of failing leaves the old applier whole,
+// writes no plan and keeps the window open. While a game the launcher started runs,
+// nothing of that happens until it has ended: the applier would rewrite the running
+// game's files.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "support/GameTree.h"
 #include "support/LinkBait.h"
 #include "support/ManualTimerHost.h"
+#include "support/versions/SignedVersions.h"
 #include "game/RunningGame.h"
 #include "workflow/patches/PatchesApplyFunctor.h"
 
@@ -53,13 +55,28 @@ public:
         item.patchFiles.PushBack(W("../Patches/a/p_q_1.0.1_1.0.2_.patch"));
         plan->items.PushBack(item);
         plan->applierPath = W("../Patches/a/VaraRurezod.exe");
+        plan->applierRecords.PushBack(VersionRecord(kRecordingApplier));
     }
 
-    // The step holds its functor, as the update road's container does.
+    // Runs the step, held as the update road's container holds it, until the window
+    // ends, the page hears of a failure or the hand-over waits for the game; false when
+    // the step did not start or failed.
     bool Run() {
         RefPtr<PatchesApplyView> view(new PatchesApplyView(&window));
         functor = PatchesApplyFunctor::Create(view.Get(), params.Get(), plan.Get());
-        return functor && functor->Run();
+        if (!functor || !functor->Run()) return false;
+        if (window.Names() == std::vector<std::u16string>{u"Patching.OnWaitForGame"}) return true;
+        return Settle();
+    }
+
+    // Ticks the window's timers until the applier's check and the hand-over have ended;
+    // true when the window ended.
+    bool Settle() {
+        for (int i = 0; i < 2000 && functor->Working(); ++i) {
+            timers.Advance(CheckedStart::kPollMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !window.ended.empty();
     }
 
     GameTree tree;
@@ -110,6 +127,8 @@ TEST_F(PatchesApplyTest, TheHandOverWaitsUntilEveryGameTheLauncherStartedHasEnde
 
     earlier.End();
     timers.Advance(500);
+    // The hand-over has begun: the applier's check, then the plan.
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(window.followUps, std::vector<std::u16string>{u"../Patches/patching.cmd"});
     EXPECT_EQ(ReadWholeFile(tree / "bin/VaraRurezod.exe"), kRecordingApplier);
     EXPECT_TRUE(fs::exists(tree / "Patches/patching.cmd"));
@@ -152,6 +171,7 @@ TEST_F(PatchesApplyTest, NothingChangesWhenTheApplierOrThePlanCannotBePutInPlace
          },
          true},
     };
+    // (Each case's applier is the vouched one; RefusedApplier* below refuses the others.)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -181,6 +201,34 @@ TEST_F(PatchesApplyTest, LinksInPlaceOfTheApplierAndThePlanAreReplacedNotFollowe
     EXPECT_TRUE(planFile.Untouched());
     EXPECT_TRUE(planFile.ReplacedByAFile());
     EXPECT_EQ(ReadWholeFile(tree / "bin/VaraRurezod.exe"), kRecordingApplier);
+}
+
+// An applier that no signed record lists, or lists with another MD5, is not copied:
+// the old one stays, no plan is written and the page hears that the applier was refused.
+TEST_F(PatchesApplyTest, AnApplierNoSignedRecordVouchesForIsRefusedAndNothingChanges) {
+    const struct {
+        const char* name;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"no record at all", {}},
+        {"a record of other bytes of the same size",
+         {std::string(kRecordingApplier).replace(10, 1, "#")}},
+        {"records of other appliers", {"old applier", "another applier"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        plan->applierRecords.Clear();
+        for (const std::string& bytes : c.listed) plan->applierRecords.PushBack(VersionRecord(bytes));
+        window.events.clear();
+        EXPECT_FALSE(Run());
+        EXPECT_TRUE(window.ended.empty());
+        ASSERT_EQ(window.events.size(), 1u);
+        EXPECT_EQ(window.events[0], (EventRecord{u"Patching.OnApplyFailed", u"applier"}));
+        EXPECT_EQ(ReadWholeFile(tree / "bin/VaraRurezod.exe"), "old applier");
+        EXPECT_FALSE(HasTemporaryFileBeside(tree / "bin/VaraRurezod.exe"));
+        EXPECT_FALSE(fs::exists(tree / "Patches/patching.cmd"));
+    }
 }
 
 }  // namespace

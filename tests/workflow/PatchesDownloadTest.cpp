@@ -29,6 +29,10 @@ std::string Narrow(const std::u16string& text) { return StrUtil::ToNarrow(WideSt
 
 // The signed version file that a patch torrent to that version carries.
 std::string VersionFileOf(const std::string& version) { return SignedVersionFile({version, {}}); }
+// The same, listing the applier that comes with the patch.
+std::string VersionFileWithApplier(const std::string& version, const std::string& applier) {
+    return SignedVersionFile({version, {{"/bin/", {ListedFile("VaraRurezod.exe", applier)}}}});
+}
 
 class PatchesDownload : public ::testing::Test {
 protected:
@@ -82,7 +86,7 @@ TEST_F(PatchesDownload, AChainArrivesWithLiveProgressAndBecomesOnePlanWithTheLas
                                {"VaraRurezod.exe", "applier 1"}});
     AddPatch("1.0.2", "p102", {{"b_1.0.1_1.0.2_.patch", PatternBytes(16 * 1024 * 25, 2)},
                                {"данные/c.patch", PatternBytes(1000, 3)},
-                               {"game.version", VersionFileOf("1.0.2")},
+                               {"game.version", VersionFileWithApplier("1.0.2", "applier 2")},
                                {"bin/VaraRurezod.exe", "applier 2"}});
     swarm.Seed().LimitUploads(512 * 1024);  // a few seconds from the seed alone: many reports
     RefPtr<PatchesDownloadFunctor> step = MakeStep(0, false);
@@ -103,7 +107,8 @@ TEST_F(PatchesDownload, AChainArrivesWithLiveProgressAndBecomesOnePlanWithTheLas
 
     // Progress: every report of the whole chain's total, never going back, ending at 100.
     const std::string total =
-        std::to_string(16 * 1024 * 65 + 1000 + VersionFileOf("1.0.1").size() + VersionFileOf("1.0.2").size() + 9 + 9);
+        std::to_string(16 * 1024 * 65 + 1000 + VersionFileOf("1.0.1").size() +
+                       VersionFileWithApplier("1.0.2", "applier 2").size() + 9 + 9);
     std::vector<long long> done;
     for (const EventRecord& event : window.events) {
         if (event[0] != u"Downloader.OnProgress") continue;
@@ -137,7 +142,10 @@ TEST_F(PatchesDownload, AChainArrivesWithLiveProgressAndBecomesOnePlanWithTheLas
 // patches folder fetches only what is missing (every byte comes from the web seed here,
 // which counts them).
 TEST_F(PatchesDownload, ASecondRunAfterAKilledOneFetchesOnlyWhatIsMissing) {
-    AddPatch("1.0.1", "p101", {{"a.patch", PatternBytes(16 * 1024 * 20, 1)}, {"b.patch", PatternBytes(16 * 1024 * 30, 2)}},
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the program checks version files against another key");
+    AddPatch("1.0.1", "p101",
+             {{"a.patch", PatternBytes(16 * 1024 * 20, 1)}, {"b.patch", PatternBytes(16 * 1024 * 30, 2)},
+              {"game.version", VersionFileOf("1.0.1")}},
              false);
     {
         RefPtr<PatchesDownloadFunctor> first = MakeStep();

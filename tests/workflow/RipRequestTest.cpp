@@ -125,6 +125,36 @@ TEST_F(RipRequestTest, TheVersionFileIsReplacedOnlyByOneThatReads) {
     }
 }
 
+// The version file that the server offers replaces the installed one only when it
+// names the installed version (a repair) or a newer one (an update by repair): a signed
+// file of an older version would take the game back.
+TEST_F(RipRequestTest, TheVersionFileNeverGoesBack) {
+    const struct {
+        const char* what;
+        std::string installed;  // "" : no readable installed version file
+        const char* offered;
+        EventRecord outcome;
+    } cases[] = {
+        {"an older version", VersionFile("5.2.19"), "5.2.18", {u"Repair.OnLogicError", u"-4"}},
+        {"the installed version", VersionFile("5.2.19"), "5.2.19", {u"Repair.OnGameVersionRepaired"}},
+        {"a newer version", VersionFile("5.2.19"), "5.2.20", {u"Repair.OnGameVersionRepaired"}},
+        {"nothing readable installed", "a broken version file", "5.2.18", {u"Repair.OnGameVersionRepaired"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.events.clear();
+        tree.WriteFile("Profiles/game.version", c.installed);
+        params->ForgetGameVersion();
+        const std::string offered = VersionFile(c.offered);
+        ScriptRepairSet(offered);
+        Run(RipRequestMode::VersionFile);
+        TickToTheEnd();
+        EXPECT_EQ(window.events.back(), c.outcome);
+        const bool installed = c.outcome[0] == u"Repair.OnGameVersionRepaired";
+        EXPECT_EQ(tree.ReadFile("Profiles/game.version"), installed ? offered : c.installed);
+    }
+}
+
 TEST_F(RipRequestTest, AVersionFileThatCannotBeWrittenIsASaveError) {
     ScriptRepairSet(VersionFile("5.2.19"));
     fs::remove_all(tree / "Profiles");

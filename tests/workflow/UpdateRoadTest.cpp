@@ -82,6 +82,11 @@ const char kApplier[] =
     "cp \"$1\" ../Personal/plan-copy\n"
     "mv ../Personal/applier.tmp ../Personal/applier.record\n";
 
+// The signed version file of a version whose applier is kApplier, as a studio lists it.
+std::string ApplierListing(const std::string& version) {
+    return SignedVersionFile({version, {{"/bin/", {ListedFile("VaraRurezod.exe", kApplier)}}}});
+}
+
 class UpdateRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -162,7 +167,7 @@ protected:
             const std::string top = "Patch_" + from + "-" + to;
             const std::string torrent =
                 swarm.Publish(top, {{"p_q_" + from + "_" + to + "_.patch", PatternBytes(40000, to[4])},
-                                    {"game.version", SignedVersionFile({to, {}})},
+                                    {"game.version", ApplierListing(to)},
                                     {"VaraRurezod.exe", kApplier}},
                               {.trackers = {swarm.TrackerUrl()}});
             ASSERT_FALSE(torrent.empty());
@@ -175,7 +180,7 @@ protected:
         const std::string name = "p_q_" + from + "_" + to + "_.patch";
         const std::string folder = game / ("Downloads/" + name);
         WriteWholeFile(folder + "/" + name, "patch " + from + " to " + to);
-        WriteWholeFile(folder + "/game.version", SignedVersionFile({to, {}}));
+        WriteWholeFile(folder + "/game.version", ApplierListing(to));
         WriteWholeFile(folder + "/VaraRurezod.exe", kApplier);
         ::chmod((folder + "/VaraRurezod.exe").c_str(), 0755);
         return folder;
@@ -272,7 +277,9 @@ TEST_F(UpdateRoadTest, APlanTheServerNoLongerLeadsToGivesWayToAPatchFromAFolder)
     ASSERT_EQ(plan->items.Size(), 2u);
     EXPECT_EQ(String(plan->items[0].version).Std(), "1.0.2");
     EXPECT_EQ(String(plan->items[1].version).Std(), "1.0.3");
-    EXPECT_EQ(String(plan->items[1].gameVersionFile).Std(), second + "/game.version");
+    // The plan names the launcher's own copies of the chosen folders.
+    EXPECT_EQ(String(plan->items[1].gameVersionFile).Std(), "../Patches/Manual/2/game.version");
+    EXPECT_EQ(ReadWholeFile(game / "Patches/Manual/2/game.version"), ReadWholeFile(second + "/game.version"));
     EXPECT_EQ(ReadWholeFile(game / "bin/VaraRurezod.exe"), kApplier);
     EXPECT_EQ(StartApplier(followUp), fs::canonical(game / "bin").string() + "\n./VaraRurezod.exe\n../Patches/patching.cmd\n");
     EXPECT_EQ(ReadWholeFile(game / "Personal/plan-copy"), ReadWholeFile(game / "Patches/patching.cmd"));

@@ -78,7 +78,7 @@ const Maker kMakers[] = {
      }},
     {"the payment updater's folder",
      [](const std::string& p) -> std::vector<std::string> {
-         PaymentUpdater::Refresh(p);
+         PaymentUpdater::Prepare(p);
          return {p + "/ePay"};
      }},
     {"the launcher's download folder",

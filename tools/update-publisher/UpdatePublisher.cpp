@@ -1,5 +1,6 @@
 // update_publisher: writes an update server's folder from sample game trees, for the
 // tests and the demo. See Usage() for the command line and the folder it writes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,8 +35,10 @@ int Usage() {
         "                           game.version (the signed version file of TO's tree), the applier\n"
         "                           (--applier, as VaraRurezod.exe) and the files of the patch's PAYLOAD\n"
         "                           folder (its .patch files; their content is the caller's)\n"
+        "  Every signed version file lists the --applier as bin/VaraRurezod.exe, as a launcher\n"
+        "  needs before it runs it (a tree's own bin/VaraRurezod.exe must be that file).\n"
         "  rip/Rip_CURRENT.torrent  the repair torrent of the folder Rip_CURRENT/, a copy of the\n"
-        "                           current version's tree\n"
+        "                           current version's tree (with the --applier as bin/VaraRurezod.exe)\n"
         "  versions/CURRENT/game.version  the current version's signed version file\n"
         "  Launcher.torrent         with --launcher-tree: the folder Launcher/, a copy of that tree\n"
         "The torrents are v1 with 16 KiB pieces; their files lie in DIR too, so that DIR served at\n"
@@ -181,6 +184,43 @@ bool WriteBytes(const fs::path& path, const std::string& bytes) {
     return WriteFileReplacing(String(path.c_str()), bytes.data(), bytes.size()) || Fail("cannot write " + path.string());
 }
 
+// The applier that the patches carry is listed as the game's bin/VaraRurezod.exe: the
+// launcher runs no applier that the signed version file does not list. A tree that
+// holds an applier of its own must hold that one.
+bool ListApplier(const Options& options, const std::string& tree, VersionWriter::Model& model) {
+    if (options.applier.empty()) return true;
+    std::string bytes;
+    if (!VersionWriter::ReadFile(options.applier, bytes)) return Fail("cannot read the applier " + options.applier);
+    VersionWriter::FileEntry applier;
+    applier.name = "VaraRurezod.exe";
+    VersionWriter::FillHashes(bytes, applier);
+    VersionWriter::FolderEntry* bin = nullptr;
+    for (VersionWriter::FolderEntry& folder : model.folders)
+        if (folder.name == "/bin/") bin = &folder;
+    if (!bin) {
+        model.folders.push_back({"/bin/", {}});
+        bin = &model.folders.back();
+    }
+    for (const VersionWriter::FileEntry& file : bin->files) {
+        if (file.name != applier.name) continue;
+        const bool same = file.size == applier.size && std::equal(std::begin(file.md5), std::end(file.md5), applier.md5);
+        return same || Fail("the tree " + tree + " holds another bin/VaraRurezod.exe than --applier");
+    }
+    bin->files.push_back(applier);
+    std::sort(bin->files.begin(), bin->files.end(),
+              [](const VersionWriter::FileEntry& a, const VersionWriter::FileEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+// The repair set holds every file its version file lists: the applier too.
+bool AddApplier(const Options& options, const fs::path& tree) {
+    if (options.applier.empty() || fs::exists(tree / "bin/VaraRurezod.exe")) return true;
+    std::error_code error;
+    fs::create_directories(tree / "bin", error);
+    return fs::copy_file(options.applier, tree / "bin/VaraRurezod.exe", error) ||
+           Fail("cannot copy the applier " + options.applier);
+}
+
 bool SignedVersionFile(const Options& options, const std::string& version, const std::string& tree,
                        const std::string& key, std::string& bytes) {
     VersionWriter::ScanOptions scan;
@@ -188,6 +228,7 @@ bool SignedVersionFile(const Options& options, const std::string& version, const
     VersionWriter::Model model;
     model.version = version;
     if (!VersionWriter::ScanTree(tree, scan, model)) return Fail("cannot read the tree " + tree);
+    if (!ListApplier(options, tree, model)) return false;
     bytes = VersionWriter::Compose(model, 5, 9, key);
     return !bytes.empty() || Fail("cannot sign the version file of " + tree);
 }
@@ -273,7 +314,8 @@ bool Publish(const Options& options) {
     const std::string ripTorrent = "rip/" + ripTop + ".torrent";
     const std::string versionFile = "versions/" + options.current + "/game.version";
     std::string versionBytes;
-    if (!CopyTree(*currentTree, out / ripTop) || !Torrent(options, ripTop, ripTorrent) ||
+    if (!CopyTree(*currentTree, out / ripTop) || !AddApplier(options, out / ripTop) ||
+        !Torrent(options, ripTop, ripTorrent) ||
         !SignedVersionFile(options, options.current, *currentTree, key, versionBytes) ||
         !WriteBytes(out / versionFile, versionBytes))
         return false;

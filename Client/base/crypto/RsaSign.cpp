@@ -10,11 +10,16 @@ constexpr unsigned long kSaltLength = 8;
 constexpr unsigned long kDigestLength = kMd5DigestLength;
 constexpr unsigned long kSignatureCapacity = 1024;
 
-// Registering an already registered descriptor is harmless, so this runs on every Create.
+// Once per process: version files are checked on worker threads too, and writing the
+// math descriptor while another thread verifies with it would be a data race.
 void RegisterDescriptors() {
-    ltc_mp = ltm_desc;
-    register_hash(&md5_desc);
-    register_prng(&sprng_desc);
+    static const bool registered = [] {
+        ltc_mp = ltm_desc;
+        register_hash(&md5_desc);
+        register_prng(&sprng_desc);
+        return true;
+    }();
+    (void)registered;
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ bool HttpPatchClient::OnCurrentVersion(const char* data, std::size_t length) {
     workflow_.SetServerVersion(serverVersion_);
     const bool hasFuture = !answer->prepatchVersion.IsEmpty();
     const bool upToDate = String(installed_).Equals(serverVersion_);
+    // A server cannot take the game back: not with patches, not with a repair.
+    if (!upToDate && workflow_.CompareVersions(serverVersion_, String(installed_)) < 0) {
+        ServerError.Fire(ServerFault::kOlderVersion);
+        return true;
+    }
     quiet_ = upToDate && !workflow_.FutureUpdate();
     if (upToDate) {
         if (!answer->launcherVersion.Equals(workflow_.OwnLauncherVersion())) {
@@ -98,7 +103,10 @@ bool HttpPatchClient::OnHistory(const char* data, std::size_t length) {
         };
     }
     WideString latest;
-    if (!PatchesTree::FindPath(*tree, installed_, chosen_, latest, stopPast)) {
+    const LeadsOn leadsOn = [this](const WideString& from, const WideString& to) {
+        return workflow_.CompareVersions(String(to), String(from)) > 0;
+    };
+    if (!PatchesTree::FindPath(*tree, installed_, chosen_, latest, stopPast, leadsOn)) {
         Fail(false, ServerFault::kNoChain);
         return true;
     }

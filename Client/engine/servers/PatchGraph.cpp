@@ -7,7 +7,7 @@ constexpr std::int64_t kUnusable = 0x7FFFFFFF;
 
 }  // namespace
 
-PatchGraph::PatchGraph(const PatchesTree& tree) : tree_(tree) {
+PatchGraph::PatchGraph(const PatchesTree& tree, LeadsOn leadsOn) : tree_(tree), leadsOn_(std::move(leadsOn)) {
     const Vector<VersionItem>& versions = tree.versions;
     if (!versions.Empty()) latest_ = versions[versions.Size() - 1].versionNumber;
 
@@ -69,6 +69,7 @@ const UpdateItem* PatchGraph::ChooseUpdate(std::size_t position, std::size_t sel
     std::int64_t best = kUnusable;
     for (std::size_t j = 0; j < updates.Size(); ++j) {
         if (updates[j].beaten) continue;
+        if (leadsOn_ && !leadsOn_(tree_.versions[position].versionNumber, updates[j].patchedTo)) continue;
         const std::int64_t total = updates[j].weight + WeightAfter(targets_[position][j], self);
         if (total < best) {  // the first of equal totals stays
             best = total;

@@ -3,8 +3,9 @@
 // weights of the patches chosen after it is least. Versions are chosen from the last
 // to the first, so a chain runs through versions that come later in the document; a
 // chain ends at a version that is not in the history, has no choice, or is already on
-// the chain (a history can lead in a circle). The graph refers to its tree's records
-// and lives for one query.
+// the chain (a history can lead in a circle). A patch that does not lead on from its
+// version (LeadsOn) is never chosen. The graph refers to its tree's records and lives
+// for one query.
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
 class PatchGraph {
 public:
-    explicit PatchGraph(const PatchesTree& tree);
+    explicit PatchGraph(const PatchesTree& tree, LeadsOn leadsOn = {});
     PatchGraph(const PatchGraph&) = delete;
     PatchGraph& operator=(const PatchGraph&) = delete;
 
@@ -42,6 +43,7 @@ private:
     std::uint64_t NewWalk() const { return ++walks_; }
 
     const PatchesTree& tree_;
+    LeadsOn leadsOn_;
 
     WideString latest_;
     HashMap<WideString, std::size_t> index_;

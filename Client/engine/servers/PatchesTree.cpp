@@ -38,14 +38,14 @@ RefPtr<PatchesTree> PatchesTree::Load(CDataStream* stream) {
 }
 
 bool PatchesTree::FindPath(const PatchesTree& tree, const WideString& installed, Vector<UpdateItem>& updates,
-                           WideString& latest, const PastAnnounced& stopPast) {
-    const PatchGraph graph(tree);
+                           WideString& latest, const PastAnnounced& stopPast, const LeadsOn& leadsOn) {
+    const PatchGraph graph(tree, leadsOn);
     latest = graph.Latest();
     return graph.FindPath(installed, updates, stopPast);
 }
 
-bool PatchesTree::CheckChain(const PatchesTree& tree, const WideStringVector& chain) {
-    const PatchGraph graph(tree);
+bool PatchesTree::CheckChain(const PatchesTree& tree, const WideStringVector& chain, const LeadsOn& leadsOn) {
+    const PatchGraph graph(tree, leadsOn);
     for (std::size_t i = 0; i + 1 < chain.Size(); ++i) {
         const UpdateItem* choice = graph.ChosenUpdate(chain[i]);
         if (!choice || !choice->patchedTo.Equals(chain[i + 1])) return false;

@@ -32,6 +32,10 @@ struct VersionItem {
 // Tells whether a version lies past the one the server announces; a chain stops
 // before a patch to such a version. Empty: no stop.
 using PastAnnounced = std::function<bool(const WideString& version)>;
+// Tells whether a patch from one version to another leads on (to a newer version); a
+// patch that does not is never chosen, so that no chain goes back or stays. Empty:
+// every patch may be chosen.
+using LeadsOn = std::function<bool(const WideString& from, const WideString& to)>;
 
 class PatchesTree final : public RefCounter {
 public:
@@ -51,9 +55,9 @@ public:
     // The chosen chain from installed, and the history's latest version (its last
     // element's). False when installed has no usable patch and is not the latest.
     static bool FindPath(const PatchesTree& tree, const WideString& installed, Vector<UpdateItem>& updates,
-                         WideString& latest, const PastAnnounced& stopPast);
+                         WideString& latest, const PastAnnounced& stopPast, const LeadsOn& leadsOn = {});
     // Whether each version of the list is followed by the one its chosen patch leads to.
-    static bool CheckChain(const PatchesTree& tree, const WideStringVector& chain);
+    static bool CheckChain(const PatchesTree& tree, const WideStringVector& chain, const LeadsOn& leadsOn = {});
 
 private:
     ~PatchesTree() override = default;

@@ -132,10 +132,23 @@ int OpenFreshFileReplacing(const std::string& target, mode_t mode) {
 }
 
 int CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode) {
+    return CopyFileReplacing(source, target, mode, TemporaryFileCheck());
+}
+
+int CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode,
+                      const TemporaryFileCheck& check) {
     struct stat info {};
     Posix::UniqueFd in(Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse, &info));
     if (!in.Valid()) return errno;
-    return ReplaceFileThrough(target, mode.For(info.st_mode), [&](int out) { return CopyBytes(in.Get(), out); });
+    FileReplacement file(target, mode.For(info.st_mode));
+    if (file.Descriptor() >= 0) {
+        if (const int error = CopyBytes(in.Get(), file.Descriptor())) {
+            file.Fail(error);
+        } else if (check) {
+            if (const int refused = check(file.TemporaryPath())) file.Fail(refused);
+        }
+    }
+    return file.Commit();
 }
 
 int MoveFileReplacing(const std::string& source, const std::string& target) {

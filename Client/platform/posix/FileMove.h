@@ -86,6 +86,14 @@ struct CopyMode {
 // folder, renamed over target; source stays.
 int CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode = CopyMode::OfSource());
 
+// What the new file must pass at its temporary name before it takes target's: the
+// bytes looked at are the ones that stay. 0 lets it go on; anything else is the code
+// the replacement fails with, target left as it was.
+using TemporaryFileCheck = std::function<int(const std::string& temporaryPath)>;
+// CopyFileReplacing with the check between the copy and the rename.
+int CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode,
+                      const TemporaryFileCheck& check);
+
 // rename() over target after flushing source; across file systems, a copy through a
 // temporary file in target's folder, then source is removed. A link as source is
 // refused (ELOOP).

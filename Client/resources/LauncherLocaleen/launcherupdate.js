@@ -13,6 +13,7 @@ Texts.define("en", {
     "launcherupdate.fileerror": "The new launcher cannot be saved in the temporary folder (the download panel says why). Once that is put right, try again.",
     "launcherupdate.diskspace": "There is no room for the new launcher in the temporary folder. Free some space on its disk and try again.",
     "launcherupdate.stuck": "The download of the new launcher does not finish.",
+    "launcherupdate.refused": "The downloaded launcher is not the one that its signed description lists. It was not started and has been removed; try again later.",
     "launcherupdate.network.3": "The connection to the update server broke off.",
     "launcherupdate.network.6": "The update server's address cannot be found.",
     "launcherupdate.network.8": "The update server cannot be reached.",

@@ -113,9 +113,16 @@ bool HTMLViewer::OnAppCommand(int code, const WideString& argument) {
         EndDialog(2);
         break;
     case PageCommand::SafeRestart:
-        RestartLauncher(true);
-        root_.Reset();
-        EndDialog(2);
+        // The window ends once the restarted launcher's program has passed its check.
+        restart_ = RestartLauncher(this, true, [this] {
+            root_.Reset();
+            EndDialog(2);
+        });
+        // Nothing to start, or no way to check it: nothing starts, and the window ends as it would.
+        if (!restart_) {
+            root_.Reset();
+            EndDialog(2);
+        }
         break;
     case PageCommand::Minimize:
         Window().Iconify();

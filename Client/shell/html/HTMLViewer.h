@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/AppParams.h"
+#include "shell/CheckedStart.h"
 #include "shell/SingleInstance.h"
 #include "shell/html/HtmlDialog.h"
 #include "shell/html/IMainWindow.h"
@@ -58,5 +59,6 @@ private:
     RefPtr<LauncherMapFile> mapFile_;
     RootStateFactory makeRoot_;
     bool borderless_ = true;
+    RefPtr<CheckedStart> restart_;
     std::optional<WideString> titleVersion_;
 };

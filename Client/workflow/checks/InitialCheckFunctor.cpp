@@ -16,7 +16,9 @@
 #include "shell/resources/StringTable.h"
 #include "workflow/VersionCompare.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
+#include "workflow/launcherupdate/DownloadedLauncherCheck.h"
 #include "workflow/launcherupdate/ReinstallMark.h"
+#include "workflow/launcherupdate/UpdateFolders.h"
 #include "workflow/patches/MultiPatch.h"
 
 RefPtr<InitialCheckFunctor> InitialCheckFunctor::Create(InitialCheckView* view, AppParams* params) {
@@ -128,30 +130,58 @@ WideString InitialCheckFunctor::ApplierLog() const {
 
 bool InitialCheckFunctor::FinishReinstall() {
     if (unfinishedReinstall_.empty() || client_ || applierWait_) return false;
+    // A check under way goes on; its outcome is still to come.
+    if (reinstallCheck_ && !reinstallCheck_->Ended()) return true;
     const std::string torrent =
         unfinishedReinstall_ + "/" + StrUtil::ToNarrow(LoadResString(StringId::LauncherTorrentName)).Std();
     const std::optional<SpawnRequest> start =
         BuildDownloadedLauncherStart(2, torrent, GetOwnExecutablePath(), params_->uac, AuthKey());
-    // A launcher that does not start is logged; the page hears the reinstall is still to finish.
-    if (!start || !StartDownloadedLauncher(*start)) {
-        view_->OnReinstallUnfinished();
-        return true;
+    if (start) {
+        // The download's launcher is checked as when it was first started: the download
+        // has lain in a temporary folder since.
+        reinstallCheck_ = CheckedStart::Begin(
+            view_->Window(), CheckOfDownloadedLauncherStart(*start, true),
+            [this, start](const ProgramCheck::Verdict&) {
+                RefPtr<InitialCheckFunctor> self(this);
+                // A launcher that does not start is logged; the page hears the reinstall is still to finish.
+                if (!StartDownloadedLauncher(*start)) {
+                    view_->OnReinstallUnfinished();
+                    return;
+                }
+                view_->EndWindow();
+            },
+            [this](const ProgramCheck::Verdict& verdict) { RefuseUnfinishedReinstall(verdict); });
+        if (reinstallCheck_) return true;
     }
-    view_->EndWindow();
+    view_->OnReinstallUnfinished();
     return true;
+}
+
+void InitialCheckFunctor::RefuseUnfinishedReinstall(const ProgramCheck::Verdict& verdict) {
+    RefPtr<InitialCheckFunctor> self(this);
+    // The page names the program that was not started, or the file of it that differs.
+    TellProgramDiffers(view_->Window(),
+                       verdict.outcome == ProgramCheck::Outcome::Differs ? verdict.file : String("bin/Launcher.exe"));
+    // Nothing of that download may start: it goes, and the reinstall goes on as one
+    // whose launcher has finished, through the check and the repair.
+    const WideString own = StrUtil::ToWide(String(GetOwnExecutablePath().c_str()));
+    DeleteLauncherDownload(unfinishedReinstall_, StrUtil::ToNarrow(PathText::Parent(own)).Std());
+    unfinishedReinstall_.clear();
+    view_->OnReinstalled();
 }
 
 bool InitialCheckFunctor::StartCheck() {
     // Load reads only a regular file and never waits on one; anything else is no plan.
     const RefPtr<MultiPatch> plan = MultiPatch::Load(planPath_);
     if (!plan) return false;
+    plan_ = plan;
     WideStringVector installed;
     installed.PushBack(version_->GetVersion());
     WideStringVector planned;
     for (const MultiPatchItem& item : plan->items) planned.PushBack(item.version);
     if (installed[0].IsEmpty()) return false;
     RefPtr<HttpCheckingClient> client =
-        HttpCheckingClient::Create(params_->server, LoadServerDocuments(), installed, planned);
+        HttpCheckingClient::Create(params_->server, LoadServerDocuments(), installed, planned, VersionLeadsOn());
     if (!client) return false;
     RefPtr<ITimer> timer = view_->CreateTimer();
     if (!timer) return false;
@@ -170,9 +200,29 @@ bool InitialCheckFunctor::StartCheck() {
 
 bool InitialCheckFunctor::OnChainValid() {
     EndCheck();
-    // The plan stays for the applier, which the launcher starts once the window is closed.
-    view_->Finish(planPath_);
+    CheckApplier();
     return true;
+}
+
+void InitialCheckFunctor::CheckApplier() {
+    // The applier the plan was written for came with its last patch, whose signed
+    // version file lists it; a patch applied since may have brought the installed one.
+    const MultiPatchItem& last = plan_->items[plan_->items.Size() - 1];
+    ProgramCheck::Request request;
+    ProgramCheck::Listing planned;
+    planned.path = StrUtil::ToNarrow(last.gameVersionFile);
+    planned.fits = [version = last.version](const WideString& named) { return named == version; };
+    request.listings.push_back(planned);
+    request.listings.push_back({StrUtil::ToNarrow(PathText::Join(params_->gameRoot, params_->versionFile)), false, {}});
+    const WideString applier = LoadResString(StringId::PatchApplier);
+    request.files.push_back({StrUtil::ToNarrow(PathText::Join(params_->binDir, applier)),
+                             String("bin/") + StrUtil::ToNarrow(applier)});
+    request.everyFileListed = true;
+    // The plan stays for the applier, which the launcher starts once the window is closed.
+    applierCheck_ = CheckedStart::Begin(
+        view_->Window(), request, [this](const ProgramCheck::Verdict&) { view_->Finish(planPath_); },
+        [this](const ProgramCheck::Verdict&) { OnChainFailed(); });
+    if (!applierCheck_) OnChainFailed();
 }
 
 bool InitialCheckFunctor::OnChainFailed() {

@@ -30,6 +30,8 @@ public:
     // The finishing reinstall's launcher has started: the window ends.
     void EndWindow();
 
+    IMainWindow* Window() const { return window_; }
+
 private:
     ~InitialCheckView() override = default;
 

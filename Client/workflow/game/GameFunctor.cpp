@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/runtime/StrUtil.h"
 #include "platform/ipc/SharedStatusWord.h"
 #include "platform/process/ProgramsUser.h"
 #include "shell/resources/StringIds.h"
@@ -18,6 +19,7 @@ namespace {
 // The codes of "Game.OnStartError" that are not the game's own.
 constexpr int kNotStarted = -2;
 constexpr int kCrashed = -1;
+constexpr int kNotListed = -3;
 
 constexpr char kVersionPack[] = "../data/Packs/Version.pak";
 
@@ -72,23 +74,55 @@ bool GameFunctor::Ready() {
     return true;
 }
 
+ProgramCheck::Request GameFunctor::CheckOfProgram(const std::string& name) const {
+    const String path((std::filesystem::path(options_.binFolder) / name).c_str());
+    const String listedAs(("bin/" + name).c_str());
+    if (const AppParams* params = GetAppParams()) return StartOfProgram(*params, path, listedAs);
+    ProgramCheck::Request unlisted;
+    unlisted.files.push_back({path, listedAs});
+    return unlisted;
+}
+
 bool GameFunctor::StartPaymentUpdater() {
-    PaymentUpdater::Refresh(options_.binFolder);
+    // The game's start waits for the updater's check: the page sends it on "Game.OnReady".
+    const std::string updater = PaymentUpdater::Prepare(options_.binFolder);
+    if (!updater.empty()) {
+        updaterCheck_ = CheckedStart::Begin(
+            view_->Window(), CheckOfProgram(PaymentUpdater::kProgram),
+            [this, updater](const ProgramCheck::Verdict&) {
+                PaymentUpdater::Launch(updater);
+                view_->OnReady();
+            },
+            [this](const ProgramCheck::Verdict& verdict) {
+                TellProgramDiffers(view_->Window(), verdict.file);
+                view_->OnReady();
+            });
+        if (updaterCheck_) return true;
+    }
     view_->OnReady();
     return true;
 }
 
 bool GameFunctor::Run(const WideString& login, const WideString& password, const WideString& key) {
-    if (pendingGame_) return false;
+    if (IsStartPending()) return false;
     WideString savedLogin = login;
     if (AppParams* params = GetAppParams()) {
         params->login = login;
         params->SaveLogin();
         savedLogin = params->login;  // without the line breaks the settings file cannot hold
     }
-    const int code = StartGame(savedLogin, password, key);
-    if (code == 0) return true;
-    view_->OnStartError(code);
+    const std::string executable = StrUtil::ToNarrow(LoadResString(StringId::GameExecutable)).Std();
+    gameCheck_ = CheckedStart::Begin(
+        view_->Window(), CheckOfProgram(executable),
+        [this, savedLogin, password, key](const ProgramCheck::Verdict&) {
+            if (const int code = StartGame(savedLogin, password, key)) view_->OnStartError(code);
+        },
+        [this](const ProgramCheck::Verdict& verdict) {
+            view_->OnStartError(kNotListed);
+            TellProgramDiffers(view_->Window(), verdict.file);
+        });
+    if (gameCheck_) return true;
+    view_->OnStartError(kNotStarted);
     return false;
 }
 

@@ -5,14 +5,22 @@
 // start only starts it. The payment updater, the game's project id at the hub and the
 // hub's download progress (in the progressive mode, GameFunctorHub.cpp) are also this
 // feature's.
+//
+// The game, the payment updater and the hub start only as the installed signed version
+// file lists them, when it lists them (shell/CheckedStart.h): their bytes are read on a
+// thread of their own first, and a program that differs is not started; the page hears
+// which file it is.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "hublink/IInterCom.h"
+#include "hublink/InterComClient.h"
 #include "platform/process/ProcessSpawn.h"
 #include "shell/AppParams.h"
+#include "shell/CheckedStart.h"
 #include "workflow/game/GameProcess.h"
 #include "workflow/game/GameView.h"
 #include "workflow/game/HubPackList.h"
@@ -43,6 +51,9 @@ public:
         std::string binFolder;
         // Empty: the real link, with the hub's sockets in the user's runtime folder.
         HubLinkFactory makeHubLink;
+        // The real link's options (where its sockets are, how soon it starts the hub);
+        // the check before the hub's start is added to them.
+        VTInterCom::LinkOptions link;
 
         // As the string table says: entry 136 "false" selects the monitored start.
         static Options FromStringTable();
@@ -58,7 +69,8 @@ public:
     bool Run(const WideString& login, const WideString& password, const WideString& key) override;
 
     bool LauncherUpdateFlag() const { return launcherUpdate_; }
-    bool IsStartPending() const { return static_cast<bool>(pendingGame_); }
+    // A start waits for its check or for the game's status.
+    bool IsStartPending() const { return static_cast<bool>(pendingGame_) || (gameCheck_ && !gameCheck_->Ended()); }
     bool HasHubLink() const { return static_cast<bool>(hubLink_); }
 
 private:
@@ -69,6 +81,8 @@ private:
     void LoadProjectId();
     // The installed version's text and the number of its files of the minimal set.
     void LoadInstalledVersion();
+    // The check of a program of the bin folder at name ("ZIrira.exe", "ePay/autoupdate.exe").
+    ProgramCheck::Request CheckOfProgram(const std::string& name) const;
     // 0, or the start error.
     int StartGame(const WideString& login, const WideString& password, const WideString& key);
     int StartMonitored(const SpawnRequest& request);
@@ -78,6 +92,10 @@ private:
     // The hub progress. Everything runs on the UI thread: the callbacks are called
     // from ReceiveAndDispatch, inside a tick or the drain.
     bool ConnectHub();
+    // The check the link's worker runs before it starts the hub; a refusal is kept for
+    // TellHubRefusal, which tells the page once on the window's thread.
+    std::function<bool(const std::string& hubPath)> MayStartHub();
+    void TellHubRefusal();
     bool OnHubTick(std::int64_t elapsed);
     void OnPackInfos(const PackInfos& infos);
     void QueuePackState(const String& name, int priority, int enable);
@@ -99,6 +117,15 @@ private:
     bool launcherUpdate_ = false;
     RefPtr<ITimer> monitorTimer_;
     GameProcess pendingGame_;  // the game of a monitored start, until its outcome is known
+    RefPtr<CheckedStart> gameCheck_;     // the game's check, until it has ended
+    RefPtr<CheckedStart> updaterCheck_;  // the payment updater's
+    // What the hub link's worker found when it was to start the hub: the file that differs.
+    struct HubRefusal {
+        std::mutex lock;
+        String file;
+        bool told = false;
+    };
+    std::shared_ptr<HubRefusal> hubRefusal_ = std::make_shared<HubRefusal>();
 
     std::unique_ptr<VTInterCom::IInterCom> hubLink_;  // from command 77 on
     RefPtr<ITimer> hubTimer_;

@@ -50,9 +50,36 @@ bool GameFunctor::ConnectHub() {
     if (options_.makeHubLink) {
         hubLink_ = options_.makeHubLink(handshake, hubExecutable, HubCallbacks());
     } else {
-        hubLink_ = std::make_unique<VTInterCom::CInterCom>(handshake, hubExecutable, HubCallbacks());
+        VTInterCom::LinkOptions link = options_.link;
+        link.mayStartHub = MayStartHub();
+        hubLink_ = std::make_unique<VTInterCom::CInterCom>(handshake, hubExecutable, HubCallbacks(), link);
     }
     return static_cast<bool>(hubLink_);
+}
+
+std::function<bool(const std::string&)> GameFunctor::MayStartHub() {
+    // The link's worker starts the hub whenever nothing answers: the check runs there,
+    // right before the start, and what it refused waits for the next hub tick.
+    return [request = CheckOfProgram(kHubExecutable + 1), refusal = hubRefusal_](const std::string& hubPath) mutable {
+        request.files.front().path = String(hubPath.c_str());
+        Game::CheckGate gate;
+        const ProgramCheck::Verdict verdict = ProgramCheck::Run(request, gate);
+        if (verdict.Passed()) return true;
+        std::lock_guard<std::mutex> hold(refusal->lock);
+        refusal->file = verdict.file;
+        return false;
+    };
+}
+
+void GameFunctor::TellHubRefusal() {
+    String file;
+    {
+        std::lock_guard<std::mutex> hold(hubRefusal_->lock);
+        if (hubRefusal_->file.IsEmpty() || hubRefusal_->told) return;
+        hubRefusal_->told = true;
+        file = hubRefusal_->file;
+    }
+    TellProgramDiffers(view_->Window(), file);
 }
 
 InterComCallbacks GameFunctor::HubCallbacks() {
@@ -73,6 +100,7 @@ InterComCallbacks GameFunctor::HubCallbacks() {
 }
 
 bool GameFunctor::OnHubTick(std::int64_t) {
+    TellHubRefusal();
     if (!hubLink_ || !hubLink_->IsConnected()) {
         view_->OnVtConnectionLost();
         return true;

@@ -16,8 +16,9 @@ public:
     // A monitored start: the game runs and has not told its start status yet.
     void OnPreRun();
     void OnRun();
-    // -2: the game could not be started or watched; -1: it crashed; otherwise its exit
-    // code or the start status it published.
+    // -2: the game could not be started or watched; -1: it crashed; -3: its program
+    // is not the one the installed signed version file lists, and it was not started;
+    // otherwise its exit code or the start status it published.
     void OnStartError(int code);
 
     // The hub link could not be made at all.
@@ -28,6 +29,8 @@ public:
     void OnDownloading(int percent, bool allRequiredComplete);
     // The whole game is ready; sent once.
     void OnDownloadingFinished();
+
+    IMainWindow* Window() const { return window_; }
 
 private:
     ~GameView() override = default;

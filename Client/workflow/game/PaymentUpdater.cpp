@@ -42,11 +42,14 @@ bool Launch(const std::string& path) {
     return true;
 }
 
-void Refresh(const std::string& bin) {
+std::string Prepare(const std::string& bin) {
     const fs::path target = fs::path(bin) / "ePay";
-    if (Posix::MakeFolders(target.string(), 0777) != 0) return;
-    if (CopyMissingFiles((fs::path(bin) / "ePay_original").string(), target.string()))
-        Launch((target / "autoupdate.exe").string());
+    if (Posix::MakeFolders(target.string(), 0777) != 0) return std::string();
+    if (!CopyMissingFiles((fs::path(bin) / "ePay_original").string(), target.string())) return std::string();
+    std::error_code error;
+    const std::string updater = (fs::path(bin) / kProgram).string();
+    if (!fs::is_regular_file(updater, error) || access(updater.c_str(), X_OK) != 0) return std::string();
+    return updater;
 }
 
 }  // namespace PaymentUpdater

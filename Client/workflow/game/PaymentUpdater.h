@@ -17,8 +17,12 @@ bool CopyMissingFiles(const std::string& source, const std::string& target);
 // is not an executable file or could not be started.
 bool Launch(const std::string& path);
 
-// Both steps in bin: "bin/ePay_original" into "bin/ePay" (created when missing), then
-// the updater there. Failures are not reported.
-void Refresh(const std::string& bin);
+// The updater's path below bin.
+inline constexpr char kProgram[] = "ePay/autoupdate.exe";
+
+// The first step in bin: "bin/ePay_original" into "bin/ePay" (created when missing).
+// The updater's path when it may then be started (its files are there and it is an
+// executable file); "" otherwise. Failures are not reported.
+std::string Prepare(const std::string& bin);
 
 }  // namespace PaymentUpdater

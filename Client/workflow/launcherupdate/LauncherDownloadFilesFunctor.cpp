@@ -21,7 +21,25 @@ RefPtr<LauncherDownloadFilesFunctor> LauncherDownloadFilesFunctor::Create(Launch
 }
 
 LauncherDownloadFilesFunctor::~LauncherDownloadFilesFunctor() {
+    if (endTimer_) endTimer_->Stop();
     if (engine_) engine_->Release();
+}
+
+void LauncherDownloadFilesFunctor::Fail() {
+    if (endTimer_ || !failureListener_) return;
+    endTimer_ = view_->CreateEndTimer();
+    if (!endTimer_) return;
+    endTimer_->OnTick.Connect<&LauncherDownloadFilesFunctor::OnEndTick>(this);
+    if (!endTimer_->Start(1)) endTimer_ = nullptr;
+}
+
+bool LauncherDownloadFilesFunctor::OnEndTick(std::int64_t) {
+    RefPtr<LauncherDownloadFilesFunctor> self(this);
+    endTimer_->Stop();
+    // No write goes into the folder once its session has ended.
+    if (engine_) engine_->Release();
+    if (failureListener_) failureListener_();
+    return true;
 }
 
 bool LauncherDownloadFilesFunctor::Run() {
@@ -52,16 +70,22 @@ void LauncherDownloadFilesFunctor::OnPeersLost() { DownloaderEvents::OnPeersLost
 void LauncherDownloadFilesFunctor::OnTorrentError() {
     failed_ = true;
     view_->OnTorrentError();
+    Fail();
 }
 
 void LauncherDownloadFilesFunctor::OnDiskSpaceError() {
+    // Told once: the download ends with it, and its folder goes.
+    if (endTimer_) return;
     failed_ = true;
     DownloaderEvents::OnDiskSpaceError(view_->Window());
+    Fail();
 }
 
 void LauncherDownloadFilesFunctor::OnFileError(const String& folder, int code) {
+    if (endTimer_) return;
     failed_ = true;
     DownloaderEvents::OnFileError(view_->Window(), folder, code);
+    Fail();
 }
 
 void LauncherDownloadFilesFunctor::OnComplete() {
@@ -72,4 +96,5 @@ void LauncherDownloadFilesFunctor::OnComplete() {
 void LauncherDownloadFilesFunctor::OnCompleteTimeout() {
     failed_ = true;
     view_->OnDownloadCompleteTimeout();
+    Fail();
 }

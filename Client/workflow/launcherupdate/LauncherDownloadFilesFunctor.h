@@ -3,6 +3,8 @@
 // "Launcher.torrent", with its folder as the session's folder, no speed limit and no
 // selection of files. Its progress goes to the page as the shared "Downloader."
 // events; its end as "LauncherDownload.OnFinishFilesDownload".
+#include <functional>
+
 #include "shell/html/IState.h"
 #include "workflow/StateIds.h"
 #include "workflow/download/DownloadEngine.h"
@@ -23,6 +25,10 @@ public:
     bool Finished() const { return finished_; }
     // Started, not finished and not failed.
     bool Working() const { return engine_ && engine_->Working() && !finished_ && !failed_; }
+    // Called once a failure has been reported (a torrent error, no room, a file that
+    // cannot be written, a download that does not finish), on a later turn of the
+    // window's loop, with the session already ended: the owner removes the download.
+    void SetFailureListener(std::function<void()> listener) { failureListener_ = std::move(listener); }
 
 private:
     LauncherDownloadFilesFunctor(LauncherDownloadView* view, const WideString& torrentPath)
@@ -41,12 +47,19 @@ private:
     void OnComplete() override;
     void OnCompleteTimeout() override;
 
+    // The engine reports failures from inside its own work: the download ends on the
+    // next turn of the window's loop, never under the engine's feet.
+    void Fail();
+    bool OnEndTick(std::int64_t);
+
     RefPtr<LauncherDownloadView> view_;
     WideString torrentPath_;
     RefPtr<DownloadEngine> engine_;
     bool finished_ = false;
     // The page was told that the download cannot go on.
     bool failed_ = false;
+    std::function<void()> failureListener_;
+    RefPtr<ITimer> endTimer_;
 };
 
 class LauncherDownloadFilesState final : public IState {

@@ -7,6 +7,7 @@
 #include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
+#include "workflow/launcherupdate/DownloadedLauncherCheck.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
 
 LauncherDownloadSteps LauncherDownloadSteps::Default() {
@@ -72,23 +73,50 @@ bool LauncherDownloadState::StartFilesDownload() {
         return false;
     }
     SetStep(new LauncherDownloadFilesState(functor.Get()));
+    functor->SetFailureListener([this] { OnFilesFailed(); });
     return functor->Run();
+}
+
+void LauncherDownloadState::OnFilesFailed() {
+    // The page has heard of the failure; "Try again" starts a new download.
+    RefPtr<LauncherDownloadState> self(this);
+    EndDownload();
 }
 
 void LauncherDownloadState::RunDownloadedLauncher(const WideString& argument) {
     RefPtr<LauncherDownloadState> self(this);
+    if (launcherCheck_ && !launcherCheck_->Ended()) return;
     auto* files = static_cast<LauncherDownloadFilesState*>(FindState(StateId::LauncherDownloadFiles));
+    std::optional<SpawnRequest> start;
+    const int mode = ParseLauncherMode(argument);
     if (files && files->Functor()->Finished()) {
         const AppParams* params = GetAppParams();
-        const std::optional<SpawnRequest> start = BuildDownloadedLauncherStart(
-            ParseLauncherMode(argument), StrUtil::ToNarrow(files->Functor()->GetResult()).Std(),
-            steps_.ownPath ? steps_.ownPath() : std::string(), params && params->uac, AuthKey());
-        launched_ = start && StartDownloadedLauncher(*start);
+        start = BuildDownloadedLauncherStart(mode, StrUtil::ToNarrow(files->Functor()->GetResult()).Std(),
+                                             steps_.ownPath ? steps_.ownPath() : std::string(), params && params->uac,
+                                             AuthKey());
+    }
+    if (start) {
+        launcherCheck_ = CheckedStart::Begin(
+            window_, CheckOfDownloadedLauncherStart(*start, mode == 2),
+            [this, start](const ProgramCheck::Verdict&) {
+                launched_ = StartDownloadedLauncher(*start);
+                if (window_) window_->EndDialog(2);
+            },
+            [this](const ProgramCheck::Verdict&) { OnRefused(); });
+        if (launcherCheck_) return;
     }
     if (window_) window_->EndDialog(2);
 }
 
+void LauncherDownloadState::OnRefused() {
+    RefPtr<LauncherDownloadState> self(this);
+    view_->OnRefused();
+    EndDownload();
+}
+
 void LauncherDownloadState::EndDownload() {
+    // A check still reading the download stops first: nothing of it starts afterwards.
+    launcherCheck_ = nullptr;
     WideString torrentPath;
     if (auto* fetch = static_cast<LauncherDownloadTorrentState*>(FindState(StateId::LauncherDownloadTorrent)))
         torrentPath = fetch->Functor()->GetResult();

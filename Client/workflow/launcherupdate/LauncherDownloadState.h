@@ -4,11 +4,16 @@
 // launcher there ("1": update, "2": reinstall) and closes the window, so that the new
 // one can take over. One view serves both steps, so their timers count on. A download
 // that does not end in the new launcher's start leaves nothing behind: its folder goes
-// (through the checks of "/droptemp") when the download starts over or the container
-// ends.
+// (through the checks of "/droptemp") when the download fails, starts over or the
+// container ends.
+//
+// Nothing of the download starts before it has passed its check (DownloadedLauncherCheck.h),
+// read on a thread of its own: a download that fails it is refused
+// ("LauncherDownload.OnRefused"), its folder goes, and the window stays open.
 #include <functional>
 #include <string>
 
+#include "shell/CheckedStart.h"
 #include "shell/html/IMainWindow.h"
 #include "workflow/SingleState.h"
 #include "workflow/launcherupdate/LauncherDownloadFilesFunctor.h"
@@ -34,8 +39,10 @@ public:
 
     bool StartTorrentFetch();
     bool StartFilesDownload();
-    // Always ends the window; starts the new launcher only after a finished download
-    // and with mode 1 or 2.
+    // Starts the new launcher after a finished download, with mode 1 or 2, once it has
+    // passed its check, and ends the window; without a finished download or with
+    // another mode nothing starts and the window ends at once. A refused download
+    // keeps the window open.
     void RunDownloadedLauncher(const WideString& argument);
 
 protected:
@@ -49,8 +56,13 @@ private:
     void EndDownload();
     void DeleteDownloadFolder(const WideString& torrentPath) const;
 
+    // The files step reported a failure: the download ends, and its folder goes.
+    void OnFilesFailed();
+    void OnRefused();
+
     IMainWindow* window_;
     LauncherDownloadSteps steps_;
     RefPtr<LauncherDownloadView> view_;
+    RefPtr<CheckedStart> launcherCheck_;
     bool launched_ = false;  // the new launcher was started from the download folder
 };

@@ -22,6 +22,7 @@ void LauncherDownloadView::OnStartFilesDownload() { Send(u"LauncherDownload.OnSt
 void LauncherDownloadView::OnFinishFilesDownload() { Send(u"LauncherDownload.OnFinishFilesDownload"); }
 void LauncherDownloadView::OnTorrentError() { Send(u"LauncherDownload.OnTorrentError"); }
 void LauncherDownloadView::OnDownloadCompleteTimeout() { Send(u"LauncherDownload.OnDownloadCompleteTimeout"); }
+void LauncherDownloadView::OnRefused() { Send(u"LauncherDownload.OnRefused"); }
 void LauncherDownloadView::OnSlowAnswer() { Send(u"LauncherDownload.OnSlowAnswer"); }
 
 void LauncherDownloadView::OnServerError(int code) {

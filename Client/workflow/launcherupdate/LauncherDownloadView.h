@@ -21,6 +21,10 @@ public:
     void OnLogicError(int code);
     void OnTorrentError();
     void OnDownloadCompleteTimeout();
+    // The downloaded launcher is not what its signed version file vouches for.
+    void OnRefused();
+    // The one-shot timer on which a failed download is ended (its own identifier).
+    RefPtr<ITimer> CreateEndTimer() { return CreateWindowTimer(TimerId::LauncherDownloadEnd); }
 
     IMainWindow* Window() const { return window_; }
 

@@ -9,10 +9,10 @@
 #include "engine/gamedata/GameVersion5.h"
 #include "platform/posix/FileMove.h"
 #include "shell/AppParams.h"
+#include "shell/LauncherDownloadFolder.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
-#include "workflow/VersionCompare.h"
-#include "shell/LauncherDownloadFolder.h"
+#include "workflow/launcherupdate/DownloadedLauncherCheck.h"
 #include "workflow/launcherupdate/LauncherTree.h"
 #include "workflow/launcherupdate/ReinstallMark.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
@@ -150,14 +150,9 @@ bool LauncherUpdateFunctor::TestTargets(const std::string& installation, std::ve
 std::string LauncherUpdateFunctor::VersionSource() const { return request_.ownFolder + "/" + kVersionFileName; }
 
 bool LauncherUpdateFunctor::VersionFileFits(const std::string& installation, bool reinstall) const {
-    const String fresh = SignedVersionIn(VersionSource());
-    if (fresh.IsEmpty()) return false;
-    const String installed = SignedVersionIn(installation + "/Profiles/" + kVersionFileName);
-    // A launcher update is asked for only while the game stands at the version the
-    // server announces: the new file names that same version. A reinstall may follow
-    // a game too old to patch, so it only never goes back.
-    if (!reinstall) return !installed.IsEmpty() && fresh == installed;
-    return installed.IsEmpty() || CompareVersions(fresh, installed) >= 0;
+    // The launcher that started this one checked it already; this is the second line.
+    return LauncherVersionFits(SignedVersionIn(VersionSource()),
+                               SignedVersionIn(installation + "/Profiles/" + kVersionFileName), reinstall);
 }
 
 bool LauncherUpdateFunctor::MoveVersionFile(const std::string& installation) {

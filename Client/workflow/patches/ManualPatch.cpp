@@ -2,22 +2,24 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "base/io/Path.h"
+#include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
+#include "engine/checks/SignedListing.h"
 #include "engine/gamedata/CreateGameVersion.h"
+#include "engine/gamedata/GameNames.h"
 #include "engine/gamedata/GameVersion.h"
 #include "engine/gamedata/GameVersion5.h"
+#include "platform/posix/FileMove.h"
 #include "platform/posix/RegularFile.h"
-#include "platform/process/ProcessHandle.h"
-#include "platform/process/ProcessSpawn.h"
-#include "platform/process/ProgramsUser.h"
+#include "shell/DemoMarker.h"
+#include "shell/PathText.h"
+#include "shell/html/HtmlScript.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/VersionCompare.h"
@@ -92,34 +94,6 @@ WideString ManualPatch::GetCaption() { return LoadPlayerString(StringId::GameNam
 
 WideString ManualPatch::GetApplierName() { return LoadResString(StringId::PatchApplier); }
 
-std::optional<int> ManualPatch::QueryApplierVersion(const WideString& folder) {
-    // The path is one argument of its own, whatever blanks or quotes it holds.
-    const std::string program = Narrow(JoinPath(folder, GetApplierName()));
-    // A program from a folder the player picked is the player's: an elevated launcher
-    // asks it as the player, never as root.
-    SpawnRequest request{program, {program, "-version"}, ""};
-    if (!ForThePlayer(request)) return std::nullopt;
-    const pid_t pid = SpawnProcess(request);
-    if (pid < 0) return std::nullopt;
-    ProcessHandle child = ProcessHandle::Open(pid);
-    if (!child.IsValid()) {
-        // Nothing to wait on with a bound: it is ended and reaped at once.
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return std::nullopt;
-    }
-    const WaitResult waited = child.WaitForExit(applierQueryMs_);
-    if (waited == WaitResult::TimedOut) {
-        child.Kill();
-        child.WaitForExit(kApplierReapMs);
-        return std::nullopt;
-    }
-    // A crash has no status to compare, and neither has a process that could not be reaped.
-    const ExitStatus* ended = child.EndedStatus();
-    if (waited != WaitResult::Exited || !ended || ended->bySignal) return std::nullopt;
-    return ended->value;
-}
-
 namespace {
 
 // The version that the signed version file at path names; "" for anything else. The
@@ -159,9 +133,11 @@ PatchFolderScan ManualPatch::ScanPatchFolder(const WideString& folder) {
     // The folder's version file becomes the game's once the patch is applied: only the
     // signed file of the version the patch leads to will do.
     if (SignedVersionIn(scan.entry.gameVersionFile) != scan.to) return scan;
-    const std::optional<int> applierVersion = QueryApplierVersion(folder);
-    scan.usable = applierVersion.has_value();
-    scan.applierVersion = applierVersion.value_or(0);
+    // The applier is only ever read here: whose program it is, nobody can tell yet.
+    std::uint8_t digest[16];
+    if (!Game::Md5OfFile(StrUtil::ToNarrow(JoinPath(folder, GetApplierName())), digest)) return scan;
+    scan.applierMd5.assign(reinterpret_cast<const char*>(digest), sizeof digest);
+    scan.usable = true;
     return scan;
 }
 
@@ -223,7 +199,8 @@ std::optional<ManualPatchChain> ManualPatch::Choose(const WideString& installedV
     while (!parent.IsEmpty() && FindSubfolder(parent, mask, visited, folder)) {
         visited.insert(LastComponent(folder).Std());
         const PatchFolderScan next = ScanPatchFolder(folder);
-        if (!next.usable || next.notAnnounced || next.applierVersion != first->scan.applierVersion) break;
+        // One applier applies the whole chain: a folder made for another one ends it.
+        if (!next.usable || next.notAnnounced || next.applierMd5 != first->scan.applierMd5) break;
         if (next.from != reached || std::find(used.begin(), used.end(), next.to.Std()) != used.end()) break;
         used.push_back(next.from.Std());
         chain.entries.PushBack(next.entry);
@@ -235,5 +212,70 @@ std::optional<ManualPatchChain> ManualPatch::Choose(const WideString& installedV
                           answers)) {
         return std::nullopt;
     }
-    return chain;
+    return TakeIntoOwnFolder(chain);
+}
+
+void ManualPatch::Tell(int stringId, std::initializer_list<WideString> values) {
+    prompt_.ShowMessage(Narrow(FormatPlayerString(stringId, values)), Narrow(GetCaption()));
+}
+
+std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatchChain& chosen) {
+    const WideString own = PathText::Join(places_.patchesFolder, WideString(kOwnFolder));
+    // What an earlier choice left is no part of this one.
+    RemoveDownloadFolder(places_.patchesFolder, WideString(kOwnFolder));
+    ManualPatchChain taken;
+    RefPtr<Game::IGameVersion> lastListing;
+    bool copied = true;
+    // Each folder in one of its own, numbered in chain order: the names of the files
+    // inside are the applier's, the folders' names are the player's.
+    const auto copy = [&](const WideString& source, const WideString& folder) {
+        const WideString target = JoinPath(folder, LastComponent(source));
+        copied = copied && Path::CreateFolders(StrUtil::ToNarrow(folder)) &&
+                 CopyFileReplacing(Narrow(source), Narrow(target), CopyMode::OfSource()) == 0;
+        return target;
+    };
+    const auto folderOf = [&own](std::size_t index) { return PathText::Join(own, StrUtil::Int64ToWide(index + 1)); };
+    for (std::size_t i = 0; i < chosen.entries.Size(); ++i) {
+        const ManualPatchEntry& entry = chosen.entries[i];
+        const WideString folder = folderOf(i);
+        ManualPatchEntry kept;
+        kept.version = entry.version;
+        kept.gameVersionFile = copy(entry.gameVersionFile, folder);
+        for (const WideString& patch : entry.patchFiles) kept.patchFiles.PushBack(copy(patch, folder));
+        if (!copied) break;
+        // The copy is what the applier installs: it must be the signed file of its version.
+        lastListing = Game::LoadSignedVersion(StrUtil::ToNarrow(kept.gameVersionFile));
+        if (!lastListing || lastListing->GetVersion() != entry.version) {
+            lastListing = nullptr;
+            break;
+        }
+        taken.entries.PushBack(kept);
+    }
+    // The applier is the first folder's.
+    if (copied && lastListing) taken.applierPath = copy(chosen.applierPath, folderOf(0));
+    if (!copied) {
+        RemoveDownloadFolder(places_.patchesFolder, WideString(kOwnFolder));
+        Tell(StringId::ManualPatchNotCopied);
+        return std::nullopt;
+    }
+    // The applier runs with the launcher's rights: only one the signed files list.
+    const String listedAs = String("bin/") + StrUtil::ToNarrow(GetApplierName());
+    const RefPtr<Game::IGameVersion> installed = Game::LoadSignedVersion(places_.installedVersionFile);
+    Game::Records records;
+    for (const Game::IGameVersion* listing : {lastListing.Get(), installed.Get()}) {
+        const Game::GameFolder::Content* record = listing ? Game::ListedRecord(*listing, listedAs) : nullptr;
+        if (!record) continue;
+        records.push_back(record);
+        taken.applierRecords.PushBack(RefPtr<Game::GameFolder::Content>(const_cast<Game::GameFolder::Content*>(record)));
+    }
+    if (!lastListing || !Game::IsListedFile(StrUtil::ToNarrow(taken.applierPath), records)) {
+        RemoveDownloadFolder(places_.patchesFolder, WideString(kOwnFolder));
+        if (std::ostream* log = GetLog(WideString(kPageLogName)))
+            *log << "patch from a folder refused: " << Narrow(chosen.applierPath)
+                 << " is not as the signed version files list the applier" << std::endl;
+        const WideString& last = chosen.entries[chosen.entries.Size() - 1].version;
+        Tell(StringId::ManualPatchApplierRefused, {last});
+        return std::nullopt;
+    }
+    return taken;
 }

@@ -3,6 +3,7 @@
 RefPtr<CumulativePatch> PlanOfManualChain(const ManualPatchChain& chain) {
     RefPtr<CumulativePatch> plan(new CumulativePatch());
     plan->applierPath = chain.applierPath;
+    plan->applierRecords = chain.applierRecords;
     for (const ManualPatchEntry& entry : chain.entries) {
         MultiPatchItem item;
         item.version = entry.version;
@@ -13,7 +14,8 @@ RefPtr<CumulativePatch> PlanOfManualChain(const ManualPatchChain& chain) {
     return plan;
 }
 
-RefPtr<CumulativePatch> ChooseManualPatchPlan(IUserPrompt& prompt, const WideString& installedVersion) {
-    std::optional<ManualPatchChain> chain = ManualPatch(prompt).Choose(installedVersion);
+RefPtr<CumulativePatch> ChooseManualPatchPlan(IUserPrompt& prompt, const WideString& installedVersion,
+                                              const ManualPatchPlaces& places) {
+    std::optional<ManualPatchChain> chain = ManualPatch(prompt, places).Choose(installedVersion);
     return chain ? PlanOfManualChain(*chain) : nullptr;
 }

@@ -7,5 +7,6 @@
 RefPtr<CumulativePatch> PlanOfManualChain(const ManualPatchChain& chain);
 
 // The whole dialogue of the manual patch through prompt; null when the player cancelled
-// the file dialog or did not confirm.
-RefPtr<CumulativePatch> ChooseManualPatchPlan(IUserPrompt& prompt, const WideString& installedVersion);
+// the file dialog, did not confirm, or the chosen files were refused.
+RefPtr<CumulativePatch> ChooseManualPatchPlan(IUserPrompt& prompt, const WideString& installedVersion,
+                                              const ManualPatchPlaces& places);

@@ -8,6 +8,7 @@
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
+#include "engine/gamedata/GameFolder.h"
 
 class IXmlSaver;
 
@@ -51,6 +52,9 @@ protected:
 class CumulativePatch final : public MultiPatch {
 public:
     WideString applierPath;
+    // The records of signed version files that vouch for the applier: it goes next to
+    // the launcher only as one of them lists it.
+    Vector<RefPtr<Game::GameFolder::Content>> applierRecords;
 
 private:
     ~CumulativePatch() override = default;

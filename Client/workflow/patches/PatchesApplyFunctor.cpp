@@ -1,16 +1,36 @@
 #include "workflow/patches/PatchesApplyFunctor.h"
 
 #include "base/runtime/StrUtil.h"
-#include "platform/posix/FileMove.h"
+#include "engine/checks/SignedListing.h"
 #include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/patches/PatchPlanFile.h"
 
-
-bool CopyApplier(const WideString& from, const WideString& to) {
-    if (from.IsEmpty() || to.IsEmpty()) return false;
-    return CopyFileReplacing(StrUtil::ToNarrow(from).Std(), StrUtil::ToNarrow(to).Std(), CopyMode::Fixed(0755)) == 0;
+ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
+                               const Vector<RefPtr<Game::GameFolder::Content>>& records) {
+    const String listedAs = String("bin/") + String(LoadResString(StringId::PatchApplier));
+    return [source = StrUtil::ToNarrow(from), target = StrUtil::ToNarrow(to), records,
+            listedAs](Game::CheckGate& gate) {
+        Game::Records listed;
+        for (const RefPtr<Game::GameFolder::Content>& record : records) listed.push_back(record.Get());
+        const Game::Placement placed = Game::CopyListedFile(source, target, listed, 0755, &gate);
+        ProgramCheck::Verdict verdict;
+        verdict.file = listedAs;
+        verdict.error = placed.error;
+        switch (placed.outcome) {
+        case Game::PlacementOutcome::Placed:
+            verdict.outcome = ProgramCheck::Outcome::Passed;
+            break;
+        case Game::PlacementOutcome::NotListed:
+            verdict.outcome = gate.Stopped() ? ProgramCheck::Outcome::Stopped : ProgramCheck::Outcome::Differs;
+            break;
+        case Game::PlacementOutcome::Failed:
+            verdict.outcome = ProgramCheck::Outcome::Failed;
+            break;
+        }
+        return verdict;
+    };
 }
 
 RefPtr<PatchesApplyFunctor> PatchesApplyFunctor::Create(PatchesApplyView* view, AppParams* params,
@@ -30,6 +50,9 @@ WideString PatchesApplyFunctor::ApplierDestination() const {
 bool PatchesApplyFunctor::WritePlan(const MultiPatch& plan) const { return WritePatchPlan(plan, PlanPath()); }
 
 bool PatchesApplyFunctor::Run() {
+    // A placement under way goes on; its outcome is still to come.
+    if (placing_ && !placing_->Ended()) return true;
+    failed_ = false;
     switch (wait_.Start(this, view_->CreateTimer(), [this] { HandOver(); })) {
     case GameEndWait::NoGame:
         return HandOver();
@@ -39,16 +62,36 @@ bool PatchesApplyFunctor::Run() {
     case GameEndWait::NoTimer:
         break;
     }
-    view_->OnFailed();
+    Fail();
     return false;
 }
 
 bool PatchesApplyFunctor::HandOver() {
+    RefPtr<PatchesApplyFunctor> self(this);
     // The applier first: a plan without its applier would be handed to an old one.
-    if (!CopyApplier(plan_->applierPath, ApplierDestination()) || !WritePlan(*plan_)) {
-        view_->OnFailed();
-        return false;
+    if (!plan_->applierPath.IsEmpty()) {
+        placing_ = CheckedStart::Begin(
+            view_->Window(), PlaceApplier(plan_->applierPath, ApplierDestination(), plan_->applierRecords),
+            [this](const ProgramCheck::Verdict&) { OnApplierPlaced(); },
+            [this](const ProgramCheck::Verdict& verdict) {
+                Fail(verdict.outcome == ProgramCheck::Outcome::Differs ? u"applier" : nullptr);
+            });
+        if (placing_) return true;
+    }
+    Fail();
+    return false;
+}
+
+void PatchesApplyFunctor::OnApplierPlaced() {
+    RefPtr<PatchesApplyFunctor> self(this);
+    if (!WritePlan(*plan_)) {
+        Fail();
+        return;
     }
     view_->Finish(PlanPath());
-    return true;
+}
+
+void PatchesApplyFunctor::Fail(const char16_t* what) {
+    failed_ = true;
+    view_->OnFailed(what);
 }

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "base/io/Path.h"
+#include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
-#include "engine/gamedata/CreateGameVersion.h"
-#include "engine/gamedata/GameVersion5.h"
+#include "engine/checks/SignedListing.h"
 #include "shell/DemoMarker.h"
+#include "shell/PathText.h"
+#include "shell/html/HtmlScript.h"
 #include "shell/resources/StringTable.h"
+#include "workflow/VersionCompare.h"
 #include "workflow/WorkflowValues.h"
 
 namespace {
@@ -55,6 +58,10 @@ PatchesDownloadFunctor::PatchesDownloadFunctor(PatchesDownloadView* view, PatchI
       demoState_(demoState),
       applierName_(StrUtil::ToLowerAscii(LoadResString(kApplierNameString))) {
     options_.speedRule = DownloadSpeedRule::Channel;
+    if (AppParams* params = GetAppParams()) {
+        if (RefPtr<Game::IGameVersion> installed = params->GetGameVersion()) installedVersion_ = installed->GetVersion();
+        installedVersionFile_ = StrUtil::ToNarrow(PathText::Join(params->gameRoot, params->versionFile));
+    }
 }
 
 bool PatchesDownloadFunctor::Run() {
@@ -98,24 +105,52 @@ bool PatchesDownloadFunctor::WithholdDemoPatches(std::size_t index) {
 bool PatchesDownloadFunctor::OnAllFinished() {
     RefPtr<CumulativePatch> plan(new CumulativePatch);
     plan->items.Resize(engine_->TorrentCount());
+    RefPtr<Game::IGameVersion> listing;
+    // Each patch leads on from where the one before it left the game: a step back, or
+    // one that stays, would undo an update with files the studio once signed.
+    WideString reached = installedVersion_;
     for (std::size_t i = 0; i < engine_->TorrentCount(); ++i) {
-        plan->items[i].version = i < patches_->items.Size() ? patches_->items[i]->patchedTo : WideString();
-        if (!FillPatchItem(*engine_->TorrentAt(i), plan->items[i], *plan)) {
+        MultiPatchItem& item = plan->items[i];
+        item.version = i < patches_->items.Size() ? patches_->items[i]->patchedTo : WideString();
+        if (!reached.IsEmpty() && CompareVersions(String(item.version), String(reached)) <= 0)
+            return Refuse(u"chain", reached + WideString(u" -> ") + item.version);
+        switch (FillPatchItem(*engine_->TorrentAt(i), item, *plan, listing)) {
+        case ItemFill::Filled:
+            break;
+        case ItemFill::FileMissing:
             OnTorrentError();
             return false;
+        case ItemFill::NotVouched:
+            return Refuse(u"version", item.version);
         }
+        reached = item.version;
     }
+    if (listing && !AcceptApplier(*plan, *listing)) return Refuse(u"applier", plan->applierPath);
     result_ = plan;
     return true;
 }
 
-bool PatchesDownloadFunctor::FillPatchItem(ITorrent& torrent, MultiPatchItem& item, CumulativePatch& plan) const {
+bool PatchesDownloadFunctor::Refuse(const char16_t* what, const WideString& detail) {
+    // Told as failed: nothing is left that a new step would end.
+    failed_ = true;
+    if (std::ostream* log = GetLog(WideString(kPageLogName))) {
+        *log << "patch download refused (" << String(WideString(what)).Std() << "): " << String(detail).Std()
+             << " is not as the signed version files vouch for" << std::endl;
+    }
+    view_->OnRefused(what);
+    return false;
+}
+
+PatchesDownloadFunctor::ItemFill PatchesDownloadFunctor::FillPatchItem(ITorrent& torrent, MultiPatchItem& item,
+                                                                       CumulativePatch& plan,
+                                                                       RefPtr<Game::IGameVersion>& listing) const {
     StringVector files;
     torrent.GetSelectedFiles(files);
+    listing = nullptr;
     for (const String& path : files) {
         // Torrent paths are UTF-8 and were checked to stay below the folder.
         const String full = Path::Join(String(options_.folder), path);
-        if (!Path::FileExists(full)) return false;
+        if (!Path::FileExists(full)) return ItemFill::FileMissing;
         const WideString wideFull(full);
         const WideString name = StrUtil::ToLowerAscii(WideString(Path::FileName(path)));
         if (name == applierName_) {
@@ -123,13 +158,34 @@ bool PatchesDownloadFunctor::FillPatchItem(ITorrent& torrent, MultiPatchItem& it
         } else if (name == WideString(kVersionFileName)) {
             // It becomes the game's version file once this patch is applied: only the
             // signed file of the version the patch leads to may enter the plan.
-            const WideString named = Game::VersionTextOfFile(Game::GameVersionFormat, full);
-            if (named.IsEmpty() || named != item.version) return false;
+            listing = Game::LoadSignedVersion(full);
+            if (!listing || listing->GetVersion() != item.version) return ItemFill::NotVouched;
             item.gameVersionFile = wideFull;
         } else {
             item.patchFiles.PushBack(wideFull);
         }
     }
+    // Without it nothing the patch brings is vouched for.
+    return item.gameVersionFile.IsEmpty() ? ItemFill::NotVouched : ItemFill::Filled;
+}
+
+bool PatchesDownloadFunctor::AcceptApplier(CumulativePatch& plan, const Game::IGameVersion& lastListing) const {
+    if (plan.applierPath.IsEmpty()) return true;
+    const String listedAs = String("bin/") + String(LoadResString(kApplierNameString));
+    Vector<RefPtr<Game::GameFolder::Content>> held;
+    Game::Records records;
+    // The installed version file lists the applier that runs now: the same bytes again
+    // are as good as the ones the new version lists.
+    const RefPtr<Game::IGameVersion> installed = Game::LoadSignedVersion(installedVersionFile_);
+    const Game::IGameVersion* listings[] = {&lastListing, installed.Get()};
+    for (const Game::IGameVersion* listing : listings) {
+        const Game::GameFolder::Content* record = listing ? Game::ListedRecord(*listing, listedAs) : nullptr;
+        if (!record) continue;
+        records.push_back(record);
+        held.PushBack(RefPtr<Game::GameFolder::Content>(const_cast<Game::GameFolder::Content*>(record)));
+    }
+    if (!Game::IsListedFile(String(plan.applierPath), records)) return false;
+    plan.applierRecords = held;
     return true;
 }
 

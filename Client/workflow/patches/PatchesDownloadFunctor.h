@@ -3,6 +3,13 @@
 // engine, into the patches folder, and makes the plan of the downloaded files: per
 // patch its version, its "game.version" and its patch files, and the applier that the
 // last patch carried.
+//
+// The torrents are not signed; the version files in them are. So the plan is made only
+// of what those vouch for: every patch brings the signed version file of the version
+// it leads to, the chain leads only forward from the installed version, and the
+// applier is one that the last patch's version file lists with its size and MD5, or
+// the installed one, as the installed version file lists it. Anything else is refused
+// ("Patching.OnTorrentError" naming what) and no plan is made.
 #include "engine/servers/PatchInfo.h"
 #include "shell/AppParams.h"
 #include "workflow/download/DownloadEngine.h"
@@ -68,9 +75,16 @@ private:
     bool AddTorrents();
     // The demo's files of the torrent at index, without its "_1" patches.
     bool WithholdDemoPatches(std::size_t index);
-    // The torrent's selected files into the plan; false when one is missing on disk or
-    // its version file is not the signed one of the version the patch leads to.
-    bool FillPatchItem(ITorrent& torrent, MultiPatchItem& item, CumulativePatch& plan) const;
+    enum class ItemFill { Filled, FileMissing, NotVouched };
+    // The torrent's selected files into the plan. NotVouched: the torrent lacks the
+    // signed version file of the version the patch leads to, which listing receives.
+    ItemFill FillPatchItem(ITorrent& torrent, MultiPatchItem& item, CumulativePatch& plan,
+                           RefPtr<Game::IGameVersion>& listing) const;
+    // The plan's applier, as the last patch's version file or the installed one lists
+    // it; their records go with the plan. True for a plan without an applier.
+    bool AcceptApplier(CumulativePatch& plan, const Game::IGameVersion& lastListing) const;
+    // Refuses the finished download: the page and the log hear what.
+    bool Refuse(const char16_t* what, const WideString& detail);
 
     RefPtr<PatchesDownloadView> view_;
     RefPtr<PatchInfos> patches_;
@@ -81,6 +95,10 @@ private:
     // The page was told that the download cannot go on.
     bool failed_ = false;
     WideString applierName_;  // lower-cased
+    // The installation the chain starts from: its version, and its signed version
+    // file (gameRoot + versionFile of the run's parameters).
+    WideString installedVersion_;
+    String installedVersionFile_;
 };
 
 // The demo does not download the patches whose file name ends in "_1.patch" (the

@@ -34,6 +34,12 @@ void PatchesDownloadView::OnDownloadComplete() {
 
 void PatchesDownloadView::OnTorrentError() { Send(u"Patching.OnTorrentError"); }
 
+void PatchesDownloadView::OnRefused(const char16_t* what) {
+    WideStringVector arguments;
+    arguments.PushBack(WideString(what));
+    if (window_) window_->SendEventArgs(WideString(u"Patching.OnTorrentError"), arguments);
+}
+
 void PatchesDownloadView::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(window_); }
 
 void PatchesDownloadView::OnFileError(const String& folder, int code) {

@@ -21,6 +21,9 @@ public:
     // ("prepatch_ready", saved at once).
     void OnDownloadComplete();
     void OnTorrentError();
+    // The finished torrents are not what the signed version files vouch for:
+    // "Patching.OnTorrentError" with what was refused ("version", "chain" or "applier").
+    void OnRefused(const char16_t* what);
     void OnDiskSpaceError();
     void OnFileError(const String& folder, int code);
     void OnDownloadCompleteTimeout();

@@ -1,6 +1,8 @@
 #include "workflow/patches/VersionUpdateState.h"
 
+#include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
+#include "shell/PathText.h"
 #include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
@@ -35,7 +37,10 @@ VersionUpdateSteps VersionUpdateSteps::Default() {
         AppParams* params = GetAppParams();
         if (!prompt || !params) return nullptr;
         RefPtr<Game::IGameVersion> version = params->GetGameVersion();
-        return ChooseManualPatchPlan(*prompt, version ? version->GetVersion() : WideString());
+        ManualPatchPlaces places;
+        places.patchesFolder = params->patchesDir;
+        places.installedVersionFile = StrUtil::ToNarrow(PathText::Join(params->gameRoot, params->versionFile));
+        return ChooseManualPatchPlan(*prompt, version ? version->GetVersion() : WideString(), places);
     };
     steps.patchesApply = [](IMainWindow* window, CumulativePatch* plan) -> RefPtr<IPatchesApplyFunctor> {
         RefPtr<PatchesApplyView> view(new PatchesApplyView(window));
@@ -129,7 +134,13 @@ bool VersionUpdateState::StartPatchApply(CumulativePatch* plan) {
     // handed over: an apply that could not put the applier or the plan in place (a full
     // disk, a folder in the applier's place) is told to the page, and Install again
     // finds the plan where it was.
+    // A hand-over that goes on after the call keeps that step with it, until it has
+    // succeeded; Install again after one that failed keeps the same step, not the apply.
+    // Work in progress is not kept: the command ends it (the player has said yes).
     if (!functor->Run()) return false;
-    SetStep(new PatchesApplyState(functor.Get()));
+    IState* replaced = GetStep();
+    if (auto* apply = dynamic_cast<PatchesApplyState*>(replaced)) replaced = apply->Replaced();
+    if (replaced && replaced->Work() != StepWork::None) replaced = nullptr;
+    SetStep(new PatchesApplyState(functor.Get(), replaced));
     return true;
 }

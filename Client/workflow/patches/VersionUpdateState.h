@@ -64,7 +64,9 @@ private:
     bool ApplyPatchesManually();
     // The apply step for the plan; without a plan, or when no step can be made for it,
     // the container is left without a step and the command still counts as taken. An
-    // apply that fails leaves the step in place, with the plan it holds.
+    // apply that fails leaves the step in place, with the plan it holds; one that fails
+    // later (after its wait for the game, or its applier's check) leaves it within the
+    // apply step (PatchesApplyState), where Install again finds it.
     bool StartPatchApply(CumulativePatch* plan);
 
     IMainWindow* window_;

@@ -57,8 +57,17 @@ bool RipRequestFunctor::InstalledIsBehind(const RipPatchInfo& info) {
 void RipRequestFunctor::SaveVersionFile(const RipPatchInfo& info) {
     // A file that does not read as a version file would leave the game as broken as
     // before, and the old one may still be of use: it stays.
-    if (!Game::IsGameVersionFile(Game::GameVersionFormat, info.versionFileBytes)) {
+    const WideString fresh = Game::VersionTextOfBytes(Game::GameVersionFormat, info.versionFileBytes);
+    if (fresh.IsEmpty()) {
         GetView().OnLogicError(ServerFault::kBadDocument);
+        return;
+    }
+    // A signed file of an older version would take the game back: the repair then
+    // "repairs" every file to what the studio once shipped. Without a readable
+    // installed version there is nothing to compare with.
+    const RefPtr<Game::IGameVersion> installed = params_->GetGameVersion();
+    if (installed && CompareVersions(StrUtil::ToNarrow(fresh), StrUtil::ToNarrow(installed->GetVersion())) < 0) {
+        GetView().OnLogicError(ServerFault::kOlderVersion);
         return;
     }
     if (!info.SaveVersionFile(params_->gameRoot, params_->versionFile)) {

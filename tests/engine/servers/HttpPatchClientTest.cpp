@@ -159,8 +159,11 @@ TEST_F(HttpPatchClientTest, DecisionTable) {
          true, {}, "ready:false:1.0.7", {"CurrentVersion.xdb", "PatchesHistory.xdb", "1.0.6-1.0.7.torrent"}},
         {"versions are compared as texts: 1.0.05 is not 1.0.5", "1.0.05", CurrentVersionDocument("1.0.5"), "", false, {},
          "server:-2", kWithHistory},
-        {"at the latest version, but not the announced one", "1.0.7", CurrentVersionDocument("1.0.6"), "", false, {},
-         "finished", kWithHistory},
+        // A server cannot take the game back: it is told, and nothing is fetched.
+        {"newer than the announced version", "1.0.7", CurrentVersionDocument("1.0.6"), "", false, {}, "server:-4",
+         kCurrentOnly},
+        {"newer than the announced version, the future patch asked for", "1.0.7", CurrentVersionDocument("1.0.6", "1.0.8"),
+         "", true, {}, "server:-4", kCurrentOnly},
         {"an HTML page for the current version", "1.0.4", "<html><body>maintenance</body></html>", "", false, {},
          "server:-3", kCurrentOnly},
         {"no game version", "1.0.4", CurrentVersionDocument(""), "", false, {}, "server:-3", kCurrentOnly},
@@ -175,6 +178,16 @@ TEST_F(HttpPatchClientTest, DecisionTable) {
          {{"/upd/PatchesHistory.xdb", Reply::Document("", "HTTP/1.0 404 Not Found")}}, "finished", kWithHistory},
         {"history without its repair names", "1.0.4", CurrentVersionDocument("1.0.6"), "", false,
          {{"/upd/PatchesHistory.xdb", Reply::Document("<Base><versions/></Base>")}}, "server:-3", kWithHistory},
+        // A step back is never chosen, however cheap: the next one forward is, or none.
+        {"a step back beside a step forward", "1.0.6", CurrentVersionDocument("1.0.7"), "", false,
+         {{"/upd/PatchesHistory.xdb", Reply::Document(HistoryDocument(HistoryVersion("1.0.6", {"1.0.5", "1.0.7"}) +
+                                                                      HistoryVersion("1.0.5") + HistoryVersion("1.0.7")))}},
+         "ready:false:1.0.7", {"CurrentVersion.xdb", "PatchesHistory.xdb", "1.0.6-1.0.7.torrent"}},
+        {"only a step back", "1.0.6", CurrentVersionDocument("1.0.7"), "", false,
+         {{"/upd/PatchesHistory.xdb",
+           Reply::Document(HistoryDocument(HistoryVersion("1.0.6", {"1.0.5"}) + HistoryVersion("1.0.5", {"1.0.7"}) +
+                                           HistoryVersion("1.0.7")))}},
+         "server:-2", kWithHistory},
         {"a torrent fails in the middle of the chain", "1.0.4", CurrentVersionDocument("1.0.6"), "", false,
          {{"/upd/1.0.5-1.0.6.torrent", Reply::Raw("")}}, "network:3",
          {"CurrentVersion.xdb", "PatchesHistory.xdb", "1.0.4-1.0.5.torrent", "1.0.5-1.0.6.torrent"}},
@@ -238,8 +251,8 @@ TEST_F(HttpPatchClientTest, TheServerListIsFetchedWhereThePageAskedAndSavedWhole
     // With a future patch asked for, the list is not fetched; a list that cannot be
     // fetched is a failure like any other.
     workflow.future = true;
-    EXPECT_EQ(Run("1.0.7"), "finished");
-    EXPECT_EQ(DocumentsAsked(*server).size(), 4u);
+    EXPECT_EQ(Run("1.0.6"), "finished");
+    EXPECT_EQ(DocumentsAsked(*server).size(), 3u);
     workflow.future = false;
     workflow.serverListUrl = server->BaseUrl() + "lists/missing.xml";
     EXPECT_EQ(Run("1.0.6"), "server:-1");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "workflow/RecordingWindow.h"
+#include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
 #include "shell/LauncherConfig.h"
@@ -28,11 +29,13 @@
 #include "support/RequiredEnvironment.h"
 #include "support/ManualTimerHost.h"
 #include "support/ZipBuilder.h"
+#include "support/versions/SignedVersions.h"
 #include "workflow/MainState.h"
 #include "shell/html/PageCommands.h"
 #include "workflow/Settings.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"
+#include "shell/CheckedStart.h"
 #include "workflow/game/GameFunctor.h"
 #include "workflow/game/GameState.h"
 #include "workflow/game/PasswordCipher.h"
@@ -103,6 +106,20 @@ protected:
 
     bool Command(int code, const std::u16string& argument = u"") { return state->OnCommand(code, W(argument)); }
 
+    // A command whose start waits for its program's check: the command's answer, once
+    // the check's end has told the page something (within a bound).
+    bool CommandAfterCheck(int code, const std::u16string& argument = u"") {
+        const std::size_t before = window.events.size();
+        if (!Command(code, argument)) return false;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (window.events.size() == before && std::chrono::steady_clock::now() < deadline) {
+            timers.Advance(CheckedStart::kPollMs);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    bool Play(const std::u16string& argument) { return CommandAfterCheck(PageCommand::GameRun, argument); }
+
     // Ticks the monitor until the page has been sent count events, within a bound.
     bool TickUntilEvents(std::size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -143,7 +160,7 @@ EventRecord StartError(const std::u16string& code) { return {u"Game.OnStartError
 
 TEST_F(GameStartTest, AGameThatPublishesZeroRunsAndOnlyThenCanBeStartedAgain) {
     GameFunctor& game = Start("status:0");
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     EXPECT_EQ(window.events, std::vector<EventRecord>{kPreRun});
     EXPECT_TRUE(game.IsStartPending());
     // While the start is pending, another 700 is refused without a word.
@@ -234,7 +251,7 @@ TEST_F(GameStartTest, AGameThatNeverPublishesIsWaitedForUntilItEnds) {
 
     setenv("SAMPLE_GAME_LINGER_MS", "400", 1);
     Start("silent:4");
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     int ticksWhileRunning = 0;
     while (IsGameRunning() && ticksWhileRunning < 100) {
         timers.Advance(GameFunctor::kMonitorTickMs);
@@ -249,7 +266,7 @@ TEST_F(GameStartTest, AGameThatNeverPublishesIsWaitedForUntilItEnds) {
 TEST_F(GameStartTest, AStatusWordOfAnotherUserIsNotWatchableWhateverItSays) {
     if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can leave an object of another user");
     Start("silent:4");
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     // Another user makes the machine's one name first and writes "started" into it.
     const int fd = shm_open(statusName.c_str(), O_CREAT | O_EXCL | O_RDWR, 0644);
     ASSERT_GE(fd, 0);
@@ -288,12 +305,12 @@ TEST_F(GameStartTest, AStatusWordOfAnotherUserLeftBeforeTheStartIsLeftAlone) {
 TEST_F(GameStartTest, AGameThatCannotBeStartedOrWatchedIsReportedAtOnce) {
     fs::remove(tree / "bin/ZIrira.exe");
     Start("status:0");
-    EXPECT_FALSE(Command(PageCommand::GameRun, u"player<=>secret"));
+    EXPECT_TRUE(Play(u"player<=>secret"));
     EXPECT_EQ(window.events, std::vector<EventRecord>{StartError(u"-2")});
     EXPECT_FALSE(functor->IsStartPending());
     EXPECT_EQ(timers.ArmedCount(), 0u);
 
-    // Without a monitor no game is started at all.
+    // Without a timer no game is started at all.
     fs::copy_file(SAMPLE_GAME_PATH, tree / "bin/ZIrira.exe");
     window.events.clear();
     timers.FailNextArm();
@@ -305,12 +322,12 @@ TEST_F(GameStartTest, AGameThatCannotBeStartedOrWatchedIsReportedAtOnce) {
 
 TEST_F(GameStartTest, APlainStartRunsAtOnceAndEveryCommandStartsAnotherGame) {
     Start("status:0", false);
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     EXPECT_EQ(window.events, std::vector<EventRecord>{kRun});
     EXPECT_EQ(timers.ArmedCount(), 0u);
     const pid_t first = GameProcessId();
     EXPECT_TRUE(IsGameRunning());
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
+    ASSERT_TRUE(Play(u"player<=>secret"));
     EXPECT_EQ(window.events, (std::vector<EventRecord>{kRun, kRun}));
     EXPECT_NE(GameProcessId(), first);
     ProcessHandle::Open(first).Kill();
@@ -320,7 +337,7 @@ TEST_F(GameStartTest, TheGameAloneGetsTheCredentialsAndTheKeyAsOneArgument) {
     AuthKey() = W(u"key with \"quotes\" and  blanks");
     Workflow::ProgressiveDownload() = true;
     Start("exit:0", false);
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"игрок<=>pass<=>word"));
+    ASSERT_TRUE(Play(u"игрок<=>pass<=>word"));
     ArgvRecord record;
     ASSERT_TRUE(WaitForArgvRecord(tree / "record", 10000, record));
     EXPECT_EQ(record.workingDir, fs::canonical(tree / "bin").string());
@@ -342,7 +359,7 @@ TEST_F(GameStartTest, TheGameAloneGetsTheCredentialsAndTheKeyAsOneArgument) {
     EXPECT_EQ(Settings::launcherLogin.GetWString().Std(), u"игрок");
 
     // A later game started without a login, and the payment updater, get neither.
-    ASSERT_TRUE(Command(PageCommand::GameRun, u"no separator"));
+    ASSERT_TRUE(Play(u"no separator"));
     environment = GameEnvironment();
     EXPECT_FALSE(FindVariable(environment, "a_login"));
     EXPECT_FALSE(FindVariable(environment, "a_password"));
@@ -355,11 +372,51 @@ TEST_F(GameStartTest, TheGameAloneGetsTheCredentialsAndTheKeyAsOneArgument) {
     fs::copy_file(ARGV_RECORDER_PATH, tree / "bin/ePay_original/autoupdate.exe");
     setenv("ARGV_RECORDER_ENV_OUT", (tree / "updater-environment").c_str(), 1);
     window.events.clear();
-    EXPECT_TRUE(Command(PageCommand::GameStartEpayAutoupdate));
+    EXPECT_TRUE(CommandAfterCheck(PageCommand::GameStartEpayAutoupdate));
     EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"Game.OnReady", u"29"}}));
     ASSERT_TRUE(WaitForEnvironmentRecord(tree / "updater-environment", 10000, environment));
     EXPECT_FALSE(FindVariable(environment, "a_login"));
     EXPECT_FALSE(FindVariable(environment, "a_password"));
+}
+
+// The game and the payment updater start only as the installed signed version file
+// lists them, when it does: a program changed since is not started, and the page hears
+// which one; the game's start tells -3.
+TEST_F(GameStartTest, AProgramThatDiffersFromItsListingIsNotStarted) {
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the listing is signed with the sample key");
+    // A refusal is logged: into the test's own tree.
+    SetLogFolder(String((tree / "Personal/Logs/").c_str()));
+    fs::create_directories(tree / "bin/ePay_original");
+    fs::copy_file(ARGV_RECORDER_PATH, tree / "bin/ePay_original/autoupdate.exe");
+    setenv("ARGV_RECORDER_OUT", (tree / "updater-record").c_str(), 1);
+    const std::string game = ReadWholeFile(tree / "bin/ZIrira.exe");
+    params->gameRoot = W(std::u16string(tree.Root().begin(), tree.Root().end()));
+    params->versionFile = W(u"Profiles/game.version");
+    const auto listing = [](const std::string& gameBytes) {
+        return SignedVersionFile({"1.0.1", {{"/bin/", {ListedFile("ZIrira.exe", gameBytes)}},
+                                            {"/bin/ePay/", {ListedFile("autoupdate.exe", "another updater")}}}});
+    };
+    std::string changed = game;
+    changed[changed.size() / 2] ^= 1;
+    ASSERT_TRUE(WriteWholeFile(tree / "Profiles/game.version", listing(changed)));
+    Start("status:0");
+
+    EXPECT_TRUE(CommandAfterCheck(PageCommand::GameStartEpayAutoupdate));
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"Launcher.OnProgramDiffers", u"bin/ePay/autoupdate.exe"},
+                                                       {u"Game.OnReady", u"0"}}));
+    window.events.clear();
+    EXPECT_TRUE(Play(u"player<=>secret"));
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{StartError(u"-3"), {u"Launcher.OnProgramDiffers", u"bin/ZIrira.exe"}}));
+    EXPECT_FALSE(functor->IsStartPending());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(fs::exists(tree / "record")) << "the game was started";
+    EXPECT_FALSE(fs::exists(tree / "updater-record")) << "the payment updater was started";
+
+    // The game as the file lists it starts.
+    ASSERT_TRUE(WriteWholeFile(tree / "Profiles/game.version", listing(game)));
+    window.events.clear();
+    EXPECT_TRUE(Play(u"player<=>secret"));
+    EXPECT_EQ(window.events, std::vector<EventRecord>{kPreRun});
 }
 
 TEST_F(GameStartTest, ThePaymentUpdaterIsToldReadyEvenWhenNothingCanBeStarted) {
@@ -423,16 +480,16 @@ TEST_F(GameStartTest, LeftoversOfAFullVersionDownloadGoOnlyWhenNothingWritesTher
     Start("exit:0", false);
     std::ofstream((fs::create_directories(tree / "Patches/Full/data"), tree / "Patches/Full/data/part.pak")) << "x";
     params->demoState = 1;
-    ASSERT_TRUE(Command(PageCommand::GameRun, u""));
+    ASSERT_TRUE(Play(u""));
     EXPECT_TRUE(fs::exists(tree / "Patches/Full/data/part.pak"));
 
     params->demoState = 2;
     state->SetStep(new InertState);  // a full-version step is writing there
-    ASSERT_TRUE(Command(PageCommand::GameRun, u""));
+    ASSERT_TRUE(Play(u""));
     EXPECT_TRUE(fs::exists(tree / "Patches/Full/data/part.pak"));
 
     state->SetStep(nullptr);
-    ASSERT_TRUE(Command(PageCommand::GameRun, u""));
+    ASSERT_TRUE(Play(u""));
     EXPECT_FALSE(fs::exists(tree / "Patches/Full"));
     EXPECT_TRUE(fs::exists(tree / "Patches"));
 }

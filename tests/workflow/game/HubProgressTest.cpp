@@ -32,6 +32,7 @@
 #include "workflow/RecordingWindow.h"
 #include "workflow/Settings.h"
 #include "workflow/WorkflowValues.h"
+#include "shell/CheckedStart.h"
 #include "workflow/game/GameFunctor.h"
 #include "workflow/game/GameState.h"
 
@@ -457,6 +458,9 @@ TEST_F(HubProgressTest, TheGameIsToldWhetherItRunsBesideTheHub) {
         Settings::fakeVantry.SetBool(c.fakeVantry);
         ASSERT_TRUE(Command(PageCommand::GameRun, u"player<=>secret"));
         ArgvRecord record;
+        // The game starts once its check has ended, which the window's timer looks for.
+        for (int i = 0; i < 500 && !WaitForArgvRecord(tree / "record", 10, record); ++i)
+            timers.Advance(CheckedStart::kPollMs);
         ASSERT_TRUE(WaitForArgvRecord(tree / "record", 10000, record));
         fs::remove(tree / "record");
         EXPECT_EQ(record.argv, (std::vector<std::string>{"ZIrira.exe", "-vantry", c.digit}));
@@ -518,6 +522,37 @@ TEST_F(HubProgressTest, AgainstTheFakeHubTheGameBecomesReadyToPlayAndTheHubEndsW
         std::this_thread::sleep_for(2ms);
         return ProcessesWithArgument(socket).empty();
     }, 2500));
+}
+
+// The hub starts only as the installed signed version file lists it: a hub program
+// that differs from its listing is never started, however long nothing answers, and
+// the page hears once which file it is.
+TEST_F(HubProgressTest, AHubProgramThatDiffersFromItsListingIsNeverStarted) {
+    ScopedTempFolder sockets;
+    fs::create_directories(tree / "bin/VantryLight");
+    WriteHubScript(tree / "bin/VantryLight/VantryHub.exe", tree / "hub.starts",
+                   {"--socket", sockets / "VantryV4", "--idle-exit", "20000"});
+    VersionWriter::Model model;
+    model.version = kInstalledVersion;
+    model.folders.push_back({"/bin/VantryLight/", {ListedFile("VantryHub.exe", "the studio's hub")}});
+    ASSERT_TRUE(WriteWholeFile(tree / "Profiles/game.version", SignedVersionFile(model)));
+    params->gameRoot = WideString(String(tree.Root().c_str()));
+    GameFunctor::Options options = Options();
+    options.makeHubLink = nullptr;
+    options.link.socketFolder = sockets.Path();
+    options.link.attemptPeriodMs = 5;
+    options.link.hubStartTimeoutMs = 20;
+    NewGameStep(std::move(options));
+    ASSERT_TRUE(Command(PageCommand::GameStartHubLink, u"true"));
+    const EventRecord differs{u"Launcher.OnProgramDiffers", u"bin/VantryLight/VantryHub.exe"};
+    std::size_t told = 0;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < until) {
+        for (const EventRecord& event : Ticks()) told += event == differs ? 1 : 0;
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(told, 1u);
+    EXPECT_FALSE(fs::exists(tree / "hub.starts")) << "the hub was started";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The whole launcher download on loopback: the update server hands out a
-// "Launcher.torrent" whose top folder holds a recording stand-in "Launcher.exe"; 2700
-// saves it, 2701 downloads the files on the shared engine from the torrent's own web
-// seed, and 2702 starts the stand-in, which records how.
+// "Launcher.torrent" whose top folder holds a recording stand-in "Launcher.exe" and the
+// signed version file that lists it; 2700 saves it, 2701 downloads the files on the
+// shared engine from the torrent's own web seed, and 2702 starts the stand-in once it
+// has passed its check, which records how. A failed download leaves no folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "support/torrents/LoopbackSwarm.h"
 #include "support/torrents/SessionDriver.h"
 #include "shell/html/PageCommands.h"
+#include "support/versions/SignedVersions.h"
 #include "workflow/RecordingWindow.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
 #include "workflow/launcherupdate/LauncherDownloadState.h"
@@ -39,19 +41,29 @@ bool Saw(const RecordingWindow& window, const std::u16string& name) {
 class LauncherDownloadOnSwarm : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the launcher's version files are signed with the sample key");
         ASSERT_EQ(::chdir((tree / "bin").c_str()), 0);  // the torrents log lands in the tree
         ASSERT_TRUE(ReadWholeFile(ARGV_RECORDER_PATH, recorder));
         ::setenv("ARGV_RECORDER_OUT", (temp / "record").c_str(), 1);
+        // The installation the new launcher updates: it stands at the version the
+        // launcher's own version file names.
+        ASSERT_TRUE(WriteWholeFile(tree / "Profiles/game.version", SignedVersionFile({"1.0.2", {}})));
+    }
+
+    // The signed version file of 1.0.2 that lists the launcher of these bytes.
+    static std::string LauncherListing(const std::string& launcher) {
+        return SignedVersionFile({"1.0.2", {{"/bin/", {ListedFile("Launcher.exe", launcher)}}}});
     }
     void TearDown() override { ::unsetenv("ARGV_RECORDER_OUT"); }
 
     // The launcher's torrent, served by the update server; its web seed is its own
     // url-list entry: the session knows no seed servers.
     void Publish(const std::string& torrentBytes = std::string()) {
+        listing = LauncherListing(recorder);
         TorrentOptions options;
         options.webSeeds.push_back(swarm.WebSeedUrl());
         const std::string torrent =
-            swarm.Publish("Brennic", {{"Launcher.exe", recorder}, {"game.version", "version 2"}}, options);
+            swarm.Publish("Brennic", {{"Launcher.exe", recorder}, {"game.version", listing}}, options);
         ASSERT_FALSE(torrent.empty());
         swarm.Http().Script("/upd/Launcher.torrent", Reply::Document(torrentBytes.empty() ? torrent : torrentBytes));
     }
@@ -87,6 +99,13 @@ protected:
                               std::chrono::seconds(20), 10));
     }
 
+    // 2702, and the window's timers ticked until the start's check has ended.
+    bool RunTheNewLauncher(const char16_t* mode) {
+        const std::size_t before = window.events.size();
+        if (!Command(PageCommand::RunDownloadedLauncher, mode)) return false;
+        return TickUntil(timers, [&] { return !window.ended.empty() || window.events.size() > before; });
+    }
+
     // The launcher downloads' folders in the temporary folder of the downloads.
     std::vector<std::string> Downloads() const {
         std::vector<FolderEntry> entries;
@@ -100,12 +119,13 @@ protected:
     GameTree tree;
     TempDir temp;
     std::string downloads = temp.Path();  // where the downloads' folders are made
-    std::string ownPath = "/games/Brennic Online/bin/Launcher.exe";
+    std::string ownPath = tree / "bin/Launcher.exe";
     LoopbackSwarm swarm;
     ManualTimerHost timers;
     RecordingWindow window{&timers};
     RefPtr<LauncherDownloadState> state;  // its end asks for ownPath: it goes first
     std::string recorder;
+    std::string listing;  // the launcher torrent's signed version file
 };
 
 TEST_F(LauncherDownloadOnSwarm, FetchesDownloadsAndStartsTheNewLauncher) {
@@ -127,16 +147,16 @@ TEST_F(LauncherDownloadOnSwarm, FetchesDownloadsAndStartsTheNewLauncher) {
         break;
     }
 
-    EXPECT_TRUE(Command(PageCommand::RunDownloadedLauncher, u"1"));
+    EXPECT_TRUE(RunTheNewLauncher(u"1"));
     EXPECT_EQ(window.ended, std::vector<int>{2});
     ArgvRecord record;
     ASSERT_TRUE(WaitForArgvRecord(temp / "record", 10000, record));
     ASSERT_EQ(record.argv.size(), 3u);
     EXPECT_EQ(record.argv[1], "/update");
-    EXPECT_EQ(record.argv[2], "/games/Brennic Online");
+    EXPECT_EQ(record.argv[2], tree.Root());
     EXPECT_EQ(record.workingDir.substr(record.workingDir.size() - 8), "/Brennic");
     EXPECT_EQ(record.workingDir.rfind(temp.Path() + "LAU", 0), 0u) << record.workingDir;
-    EXPECT_EQ(ReadWholeFile(record.workingDir + "/game.version"), "version 2");
+    EXPECT_EQ(ReadWholeFile(record.workingDir + "/game.version"), listing);
 }
 
 TEST_F(LauncherDownloadOnSwarm, ATorrentThatCannotBeAddedIsATorrentError) {
@@ -173,7 +193,6 @@ TEST_F(LauncherDownloadOnSwarm, ADownloadFolderGoneSinceTheFetchIsATorrentError)
 // runs from there.
 TEST_F(LauncherDownloadOnSwarm, EachAttemptRemovesTheLastFolderAndOnlyAStartedLauncherKeepsItsOwn) {
     Publish();
-    ownPath = tree / "bin/Launcher.exe";
     for (const bool start : {false, true}) {
         SCOPED_TRACE(start ? "the new launcher started" : "the road left");
         state = new LauncherDownloadState(&window, Steps());
@@ -191,7 +210,7 @@ TEST_F(LauncherDownloadOnSwarm, EachAttemptRemovesTheLastFolderAndOnlyAStartedLa
         }
         ArgvRecord record;
         if (start) {
-            EXPECT_TRUE(Command(PageCommand::RunDownloadedLauncher, u"1"));
+            EXPECT_TRUE(RunTheNewLauncher(u"1"));
             ASSERT_TRUE(WaitForArgvRecord(temp / "record", 10000, record));
         }
         state = nullptr;
@@ -200,14 +219,13 @@ TEST_F(LauncherDownloadOnSwarm, EachAttemptRemovesTheLastFolderAndOnlyAStartedLa
 }
 
 // A temporary folder too full for the new launcher (a small disk): the page hears that
-// the disk is full, and a new attempt first removes what the failed one left, so the
-// attempts never pile up; the end of the road leaves the disk empty.
+// the disk is full once, and the failed attempt's folder goes with it, so that the
+// player who frees space for "Try again" finds none of it held by the launcher.
 TEST_F(LauncherDownloadOnSwarm, AFullTemporaryFolderIsToldAndNoAttemptLeavesItsFolder) {
     constexpr std::size_t kDiskKib = 64;
     SmallDisk disk(temp / "disk", kDiskKib);
     if (!disk.Mounted()) SKIP_UNLESS_REQUIRED("a small disk needs root and a mount namespace");
     downloads = temp / "disk";
-    ownPath = tree / "bin/Launcher.exe";
     // Larger than the disk whatever the build made of the recorder (it is not started).
     recorder = PatternBytes(4 * kDiskKib * 1024, 1);
     Publish();
@@ -221,6 +239,7 @@ TEST_F(LauncherDownloadOnSwarm, AFullTemporaryFolderIsToldAndNoAttemptLeavesItsF
         ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"Launcher.OnDiskSpaceError"); }))
             << window.NamesText();
         EXPECT_FALSE(Saw(window, u"LauncherDownload.OnFinishFilesDownload"));
+        EXPECT_TRUE(TickUntil(timers, [&] { return Downloads().empty(); })) << "the failed attempt's folder stays";
     }
     state = nullptr;
     EXPECT_EQ(Downloads(), std::vector<std::string>{});
@@ -244,6 +263,23 @@ TEST_F(LauncherDownloadOnSwarm, AReadOnlyFolderIsToldWithItsCauseNeverAsAFullDis
               (EventRecord{u"Downloader.OnFileError", StrUtil::ToWide(String((temp / folders[0] + "/Brennic").c_str())).Std(), u"EROFS"}));
     EXPECT_FALSE(Saw(window, u"Launcher.OnDiskSpaceError"));
     EXPECT_FALSE(Saw(window, u"LauncherDownload.OnFinishFilesDownload"));
+}
+
+// A file of the download that cannot be written (a file where its folder should be) is
+// a failure told like the others: the download ends and its folder goes, so that "Try
+// again" starts in a new one.
+TEST_F(LauncherDownloadOnSwarm, AFileThatCannotBeWrittenEndsTheDownloadAndItsFolderGoes) {
+    Publish();
+    state = new LauncherDownloadState(&window, Steps());
+    ASSERT_NO_FATAL_FAILURE(FetchTheTorrent());
+    const std::vector<std::string> folders = Downloads();
+    ASSERT_EQ(folders.size(), 1u);
+    ASSERT_TRUE(WriteWholeFile(temp / (folders[0] + "/Brennic"), "in the way"));
+    ASSERT_TRUE(Command(PageCommand::DownloadLauncher));
+    ASSERT_TRUE(TickUntil(timers, [&] { return Saw(window, u"Downloader.OnFileError"); })) << window.NamesText();
+    EXPECT_TRUE(TickUntil(timers, [&] { return Downloads().empty(); })) << "the failed attempt's folder stays";
+    EXPECT_FALSE(Saw(window, u"LauncherDownload.OnFinishFilesDownload"));
+    EXPECT_FALSE(Saw(window, u"Launcher.OnDiskSpaceError"));
 }
 
 TEST(LauncherMode, OnlyWholeNumbersCount) {

@@ -124,8 +124,10 @@
             showState("game.starting");
         },
         OnRun: function () { finish("game.started"); },
+        // -3: the game's program is not the one the game's signed description lists, and
+        // it was not started (programcheck.js names it and offers the check).
         OnStartError: function (code) {
-            var known = code === "-1" || code === "-2";
+            var known = code === "-1" || code === "-2" || code === "-3";
             finish(known ? "game.error." + code : "game.error", code);
         }
     });

@@ -35,6 +35,7 @@ var Layout = (function () {
         "launcherupdate.installing": "busy", "launcherupdate.fetching": "busy", "launcherupdate.updated": "ok",
         "launcherupdate.done": "ok", "launcherupdate.needed": "warning", "launcherupdate.locked": "error",
         "launcherupdate.failed": "error", "launcherupdate.torrent": "error", "launcherupdate.fileerror": "error", "launcherupdate.stuck": "error",
+        "launcherupdate.refused": "error",
         "launcherupdate.network.": "error", "launcherupdate.server.": "error", "launcherupdate.slow": "warning",
         "road.running": "busy", "road.initial.checking": "busy", "road.attributes.running": "busy",
         "road.request.asking": "busy", "road.noanswer": "error", "road.initial.repair": "error",

@@ -146,6 +146,13 @@ var LauncherUpdate = (function () {
             downloading = false;
             busy(false);
             show("launcherupdate.stuck", PageCommand.NewLauncher);
+        },
+        // The downloaded launcher is not what its signed description vouches for: it was
+        // not started, and its download is gone.
+        OnRefused: function () {
+            downloading = false;
+            busy(false);
+            show("launcherupdate.refused", PageCommand.NewLauncher);
         }
     });
 

@@ -353,7 +353,8 @@ var UpdateRoad = (function () {
     App.onReady(function () { startRoad(); });
     Layout.tones({ "road.request.download": "error", "road.request.stopped": "warning", "patching.stopped": "warning",
                    "road.stopped": "warning", "patching.checkstopped": "warning", "patching.waitgame": "warning",
-                   "patching.install.stopped": "warning", "road.slow": "warning" });
+                   "patching.install.stopped": "warning", "road.slow": "warning",
+                   "patching.refused.": "error", "patching.applyrefused": "error" });
 
     Layout.tones({ "road.initial.inprogress": "busy", "road.initial.reinstalled": "ok",
                    "road.initial.reinstallunfinished": "warning", "road.initial.stopped": "warning" });
@@ -469,12 +470,18 @@ var UpdateRoad = (function () {
             }
         },
         // The road's download cannot start or go on: the patches are asked for again.
-        OnTorrentError: downloadFailed,
-        // The launcher stays open: the applier or the plan could not be put in place.
-        OnApplyFailed: function () {
+        // With what was refused ("version", "chain", "applier"), the patches arrived but
+        // are not what the signed version files vouch for: nothing is installed.
+        OnTorrentError: function (refused) {
+            downloadFailed();
+            if (refused) showStatus("patching.refused." + refused);
+        },
+        // The launcher stays open: the applier or the plan could not be put in place, or
+        // ("applier") the applier is not the one the signed version files list.
+        OnApplyFailed: function (refused) {
             waitingForGame = false;
             element("patchInstall").disabled = false;
-            showStatus("patching.applyfailed");
+            showStatus(refused === "applier" ? "patching.applyrefused" : "patching.applyfailed");
         },
         // A game the launcher started runs: the hand-over comes once it has ended.
         OnWaitForGame: function () {

@@ -1,0 +1,61 @@
+#include "workflow/launcherupdate/DownloadedLauncherCheck.h"
+
+#include <sys/stat.h>
+
+#include "base/runtime/StrUtil.h"
+#include "engine/checks/SignedListing.h"
+#include "workflow/VersionCompare.h"
+#include "workflow/launcherupdate/LauncherTree.h"
+
+namespace {
+
+constexpr char kVersionFileName[] = "game.version";
+constexpr char kLauncherName[] = "Launcher.exe";
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+bool LauncherVersionFits(const String& fresh, const String& installed, bool reinstall) {
+    if (fresh.IsEmpty()) return false;
+    if (!reinstall) return !installed.IsEmpty() && fresh == installed;
+    return installed.IsEmpty() || CompareVersions(fresh, installed) >= 0;
+}
+
+ProgramCheck::Job CheckOfDownloadedLauncher(const std::string& launcherFolder, const std::string& installedVersionFile,
+                                            bool reinstall) {
+    return [launcherFolder, installedVersionFile, reinstall](Game::CheckGate& gate) {
+        const RefPtr<Game::IGameVersion> installed = Game::LoadSignedVersion(String(installedVersionFile.c_str()));
+        const String installedVersion = installed ? StrUtil::ToNarrow(installed->GetVersion()) : String();
+        ProgramCheck::Request request;
+        ProgramCheck::Listing fresh;
+        fresh.path = String((launcherFolder + "/" + kVersionFileName).c_str());
+        fresh.required = true;
+        fresh.fits = [installedVersion, reinstall](const WideString& version) {
+            return LauncherVersionFits(StrUtil::ToNarrow(version), installedVersion, reinstall);
+        };
+        request.listings.push_back(fresh);
+        request.files.push_back({String((launcherFolder + "/" + kLauncherName).c_str()), String("bin/Launcher.exe")});
+        // What the new launcher copies into bin: the regular files beside it, version files aside.
+        std::vector<FolderEntry> entries;
+        ListFolder(launcherFolder, entries);
+        for (const FolderEntry& entry : entries) {
+            const std::string path = launcherFolder + "/" + entry.name;
+            if (entry.directory || entry.name == kLauncherName || entry.name.find(kVersionFileName) != std::string::npos ||
+                !IsRegularFile(path))
+                continue;
+            request.files.push_back({String(path.c_str()), String(("bin/" + entry.name).c_str())});
+        }
+        request.everyFileListed = true;
+        return ProgramCheck::Run(request, gate);
+    };
+}
+
+ProgramCheck::Job CheckOfDownloadedLauncherStart(const SpawnRequest& start, bool reinstall) {
+    // The new launcher's own argument names the game root it installs into.
+    const std::string root = start.argv.size() > 2 ? start.argv[2] : std::string();
+    return CheckOfDownloadedLauncher(start.workingDir, root + "/Profiles/" + kVersionFileName, reinstall);
+}
