@@ -134,7 +134,7 @@ var LauncherUpdate = (function () {
             App.send(PageCommand.RunDownloadedLauncher, mode);
         },
         // The server has not answered for a while: the fetch goes on, and Try again asks anew.
-        OnSlowAnswer: function () { if (downloading) show("launcherupdate.slow", 2700); },
+        OnSlowAnswer: function () { if (downloading) show("launcherupdate.slow", PageCommand.NewLauncher); },
         OnServerError: function (code) { showError("launcherupdate.network.", code); },
         OnLogicError: function (code) { showError("launcherupdate.server.", code); },
         OnTorrentError: function () {
@@ -175,7 +175,7 @@ var LauncherUpdate = (function () {
             if (!downloading) return;
             downloading = false;
             busy(false);
-            show("launcherupdate.fileerror", 2700);
+            show("launcherupdate.fileerror", PageCommand.NewLauncher);
         }
     });
 
