@@ -303,13 +303,14 @@ void Torrent::RetrySources() {
         // Added again, a web seed has no retry wait, no failed address and no half block
         // kept from its cut connection (libtorrent 2.0.8 resumes such a block wrongly: the
         // piece fails its check, and the web seed and every peer that shared the piece
-        // are banned for good). So is every seed server that the torrent holds no more
-        // as a source: banned for such a piece, or lost to a removal while its name was
-        // looked up (adding it then is taken for the one on its way out).
+        // are banned for good). So is every web seed that the torrent holds no more as a
+        // source, the session's seed servers and the torrent's own list alike: banned for
+        // such a piece, or lost to a removal while its name was looked up (adding it then
+        // is taken for the one on its way out).
         const std::set<std::string> held = handle_.url_seeds();
         std::set<std::string> again = webSeedOfUse ? std::set<std::string>() : held;
-        for (const String& url : session_->Config().seedUrls) {
-            if (!url.IsEmpty() && held.count(url.Std()) == 0) again.insert(url.Std());
+        for (const std::string& url : WebSeeds()) {
+            if (held.count(url) == 0) again.insert(url);
         }
         for (const std::string& url : again) {
             handle_.remove_url_seed(url);
@@ -319,6 +320,17 @@ void Torrent::RetrySources() {
     } catch (const std::exception&) {
         // A torrent that the engine no longer knows has no sources to ask.
     }
+}
+
+std::set<std::string> Torrent::WebSeeds() const {
+    std::set<std::string> urls;
+    for (const String& url : session_->Config().seedUrls) {
+        if (!url.IsEmpty()) urls.insert(url.Std());
+    }
+    for (const lt::web_seed_entry& seed : info_->web_seeds()) {
+        if (seed.type == lt::web_seed_entry::url_seed && !seed.url.empty()) urls.insert(seed.url);
+    }
+    return urls;
 }
 
 void Torrent::OnStateChanged(int state) { StateChanged.Fire(state); }

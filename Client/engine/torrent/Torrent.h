@@ -8,6 +8,7 @@
 // last torrent and the owner's reference ends the session.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ private:
 
     // Gives the wanted payload files low priority and every other file none.
     bool Select(const std::function<bool(const std::string& path)>& isWanted, std::int64_t& selectedSize);
+    // Every web seed the torrent should have: the session's seed servers and the
+    // torrent's own list.
+    std::set<std::string> WebSeeds() const;
     // Resumes the torrent when its owner asked for it and the engine holds our choice of
     // files: running earlier, it would fetch files that nobody asked for.
     void ResumeOnceChoiceHeld();

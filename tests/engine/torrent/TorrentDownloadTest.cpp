@@ -461,21 +461,31 @@ TEST_F(SwarmDownload, AWebSeedThatComesBackIsAskedAtOnceWhenTheSourcesAreRetried
     EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
 }
 
-// A seed server that the torrent holds no more (libtorrent drops one that sent a bad
-// piece for good, and loses one removed while its name is looked up) is added again
-// when the sources are retried.
-TEST_F(SwarmDownload, ASeedServerTheTorrentLostIsAddedAgainWhenTheSourcesAreRetried) {
-    UseWebSeed();
-    RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles());
-    ASSERT_TRUE(torrent);
-    RefPtr<Events> events = Events::Of(*torrent);
-    const lt::torrent_handle& handle = static_cast<Torrent&>(*torrent).Handle();
-    handle.remove_url_seed(swarm.WebSeedUrl());
-    torrent->Pause(false);
-    EXPECT_FALSE(DriveUntil(*session, [&] { return events->finished > 0; }, std::chrono::seconds(1)));
-    torrent->RetrySources();
-    ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }));
-    EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
+// A web seed that the torrent holds no more (libtorrent drops one that sent a bad piece
+// for good, and loses one removed while its name is looked up) is added again when the
+// sources are retried: a seed server of the session, and one of the torrent's own list.
+TEST_F(SwarmDownload, AWebSeedTheTorrentLostIsAddedAgainWhenTheSourcesAreRetried) {
+    for (const bool ownList : {false, true}) {
+        SCOPED_TRACE(ownList ? "the torrent's own web seed" : "a seed server of the session");
+        const std::string name = ownList ? "Own" : "Session";
+        if (ownList) {
+            session = TorrentSession::Create(LoopbackSessionConfig(), Wide(folder.Path()), 0);
+        } else {
+            UseWebSeed();
+        }
+        TorrentOptions options;
+        if (ownList) options.webSeeds.push_back(swarm.WebSeedUrl());
+        RefPtr<ITorrent> torrent = AddPublished(name, TwoFiles(), options);
+        ASSERT_TRUE(torrent);
+        RefPtr<Events> events = Events::Of(*torrent);
+        const lt::torrent_handle& handle = static_cast<Torrent&>(*torrent).Handle();
+        handle.remove_url_seed(swarm.WebSeedUrl());
+        torrent->Pause(false);
+        EXPECT_FALSE(DriveUntil(*session, [&] { return events->finished > 0; }, std::chrono::seconds(1)));
+        torrent->RetrySources();
+        ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }));
+        EXPECT_TRUE(SameFiles(name, TwoFiles()));
+    }
 }
 
 // A peer connection that gives is kept: this peer, dialled by hand, would not be found
