@@ -65,6 +65,13 @@ public:
     // the trackers and the DHT. A peer connection is kept: one that an outage cut comes
     // back with TCP.
     virtual void RetrySources() = 0;
+    // Pieces that failed their check since the torrent was added (each failure counts);
+    // every failure is a line of "torrents.log" naming the sources that sent the piece.
+    virtual int FailedPieceChecks() = 0;
+    // Checks the files on disk again, piece by piece, and downloads what is missing
+    // (states 1, then 3). For a torrent that holds every byte it was sent and still
+    // does not finish.
+    virtual void Recheck() = 0;
 
 protected:
     ~ITorrent() override = default;

@@ -18,6 +18,7 @@
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/PeerText.h"
 #include "engine/torrent/TorrentSession.h"
+#include "engine/torrent/TorrentsLog.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ RefPtr<Torrent> Torrent::Create(TorrentSession* session, const WideString& torre
     for (const String& url : session->Config().seedUrls) {
         if (!url.IsEmpty()) params.url_seeds.push_back(url.Std());
     }
+    auto failureSources = std::make_shared<PieceFailureSources>();
+    params.extensions.push_back(PieceFailureSources::Plugin(failureSources));
 
     lt::torrent_handle handle;
     try {
@@ -92,18 +95,21 @@ RefPtr<Torrent> Torrent::Create(TorrentSession* session, const WideString& torre
     } catch (const std::exception&) {
         return nullptr;
     }
-    return RefPtr<Torrent>(new Torrent(session, handle, std::move(info), StrUtil::ToLowerAscii(torrentPath), resumePath));
+    return RefPtr<Torrent>(new Torrent(session, handle, std::move(info), StrUtil::ToLowerAscii(torrentPath), resumePath,
+                                       std::move(failureSources)));
 }
 
 Torrent::Torrent(TorrentSession* session, const lt::torrent_handle& handle, TorrentInfoPtr info,
-                 const WideString& name, const WideString& resumePath)
+                 const WideString& name, const WideString& resumePath,
+                 std::shared_ptr<PieceFailureSources> failureSources)
     : session_(session),
       handle_(handle),
       info_(std::move(info)),
       totalSize_(PayloadSize(*info_)),
       resumePath_(resumePath),
       name_(name),
-      priorities_(static_cast<std::size_t>(info_->num_files()), lt::default_priority) {}
+      priorities_(static_cast<std::size_t>(info_->num_files()), lt::default_priority),
+      failureSources_(std::move(failureSources)) {}
 
 Torrent::~Torrent() {
     // The session removes the torrent from the engine when it ends; until then the
@@ -145,6 +151,7 @@ void Torrent::GetProgress(TorrentProgress& progress) {
     progress.totalDone = status.total_done;
     progress.downloadRate = status.download_payload_rate;
     progress.received = status.total_payload_download;
+    progress.piecesHad = status.num_pieces;
     progress.wantedDone = status.total_wanted_done;
     progress.uploaded = status.total_payload_upload;
     progress.uploadRate = status.upload_payload_rate;
@@ -320,6 +327,19 @@ void Torrent::RetrySources() {
     } catch (const std::exception&) {
         // A torrent that the engine no longer knows has no sources to ask.
     }
+}
+
+void Torrent::Recheck() {
+    try {
+        handle_.force_recheck();
+    } catch (const std::exception&) {
+        // A torrent that the engine no longer knows has nothing to check.
+    }
+}
+
+void Torrent::OnPieceFailed(int piece) {
+    ++failedChecks_;
+    LogFailedPiece(*this, piece, failureSources_->Take(piece));
 }
 
 std::set<std::string> Torrent::WebSeeds() const {

@@ -488,6 +488,69 @@ TEST_F(SwarmDownload, AWebSeedTheTorrentLostIsAddedAgainWhenTheSourcesAreRetried
     }
 }
 
+// A piece that fails its check is counted, and "torrents.log" names who sent it: a web
+// seed that serves damaged files, and a peer that sends the damaged pieces it holds.
+TEST_F(SwarmDownload, APieceThatFailsItsCheckIsCountedAndLoggedWithItsSource) {
+    GameTree tree;
+    ASSERT_EQ(::chdir((tree / "bin").c_str()), 0);
+    TempDir damagedFolder;
+    LoopbackHttpServer damagedServer;
+    damagedServer.ServeFolder(damagedFolder.Path());
+    SeedSession badPeer({"127.0.0.3"});
+    struct Case {
+        const char* name;
+        bool webSeed;
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : {Case{"Web", true}, Case{"Peer", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string torrentBytes = swarm.Publish(c.name, TwoFiles());
+        ASSERT_FALSE(torrentBytes.empty());
+        MakeTorrent(damagedFolder.Path(), c.name, Damaged(TwoFiles(), 50000));
+        TorrentSessionConfig config = LoopbackSessionConfig();
+        if (c.webSeed) config.seedUrls.PushBack(String(damagedServer.BaseUrl().c_str()));
+        session = TorrentSession::Create(config, Wide(folder.Path()), 0);
+        ASSERT_TRUE(session);
+        folder.WriteFile(std::string(c.name) + ".torrent", torrentBytes);
+        RefPtr<ITorrent> torrent = session->AddTorrent(Wide(std::string(c.name) + ".torrent"));
+        ASSERT_TRUE(torrent);
+        torrent->Pause(false);
+        if (!c.webSeed) {
+            ASSERT_TRUE(badPeer.SeedUnchecked(torrentBytes, damagedFolder.Path()));
+            ConnectToSeed(*torrent, badPeer.Endpoint());
+        }
+        ASSERT_TRUE(DriveUntil(*session, [&] { return torrent->FailedPieceChecks() > 0; }));
+        expected.push_back(c.webSeed ? "127.0.0.1 : " + std::to_string(damagedServer.Port()) + " (web seed)"
+                                     : "127.0.0.3 : " + std::to_string(badPeer.Port()) + " (peer -LT2080-");
+    }
+    const std::string log = ReadWholeFile(tree / "Personal/Logs/torrents.log");
+    for (const std::string& source : expected) {
+        EXPECT_NE(log.find(" failed its check; sent by: " + source), std::string::npos) << source << "\n" << log;
+    }
+    EXPECT_NE(log.find("Piece 0 of web.torrent failed its check"), std::string::npos) << log;
+    // A source banned at its first bad piece is still named for the pieces checked after.
+    EXPECT_EQ(log.find("sent by: unknown"), std::string::npos) << log;
+}
+
+// A check of the files finds a piece spoilt on disk and fetches it again.
+TEST_F(SwarmDownload, ARecheckFindsAPieceSpoiltOnDiskAndFetchesItAgain) {
+    UseWebSeed();
+    RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles());
+    ASSERT_TRUE(torrent);
+    RefPtr<Events> events = Events::Of(*torrent);
+    torrent->Pause(false);
+    ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }));
+    std::string spoilt = TwoFiles()[0].bytes;
+    spoilt[100000] = static_cast<char>(~spoilt[100000]);
+    folder.WriteFile("Patch/a.bin", spoilt);
+    const std::uint64_t served = swarm.Http().PayloadBytesServed("/Patch/a.bin");
+    torrent->Recheck();
+    ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 1; }));
+    EXPECT_TRUE(events->Saw("state 1"));
+    EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
+    EXPECT_EQ(swarm.Http().PayloadBytesServed("/Patch/a.bin") - served, 16384u);  // the one piece
+}
+
 // A peer connection that gives is kept: this peer, dialled by hand, would not be found
 // again.
 TEST_F(SwarmDownload, RetryingTheSourcesKeepsAPeerConnection) {
