@@ -50,6 +50,13 @@ void LauncherDownloadFilesFunctor::OnPeersInfo(const Vector<TorrentPeerInfo>& pe
 
 void LauncherDownloadFilesFunctor::OnPeersLost() { DownloaderEvents::OnPeersLost(view_->Window()); }
 void LauncherDownloadFilesFunctor::OnTorrentError() { view_->OnTorrentError(); }
+void LauncherDownloadFilesFunctor::OnDamagedData() { DownloaderEvents::OnDamagedData(view_->Window()); }
+
+void LauncherDownloadFilesFunctor::OnSourcesFailed(bool damaged) {
+    // The launcher panel's failure, which offers to start again, then the reason.
+    OnTorrentError();
+    DownloaderEvents::OnSourcesFailed(view_->Window(), damaged);
+}
 void LauncherDownloadFilesFunctor::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(view_->Window()); }
 
 void LauncherDownloadFilesFunctor::OnComplete() {

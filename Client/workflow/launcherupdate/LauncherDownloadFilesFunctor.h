@@ -33,6 +33,8 @@ private:
     void OnPeersInfo(const Vector<TorrentPeerInfo>& peers) override;
     void OnPeersLost() override;
     void OnTorrentError() override;
+    void OnDamagedData() override;
+    void OnSourcesFailed(bool damaged) override;
     void OnDiskSpaceError() override;
     bool OnAllFinished() override { return true; }
     void OnComplete() override;

@@ -45,6 +45,12 @@ private:
     void OnPeersInfo(const Vector<TorrentPeerInfo>& peers) override { view_->OnPeersInfo(peers); }
     void OnPeersLost() override { view_->OnPeersLost(); }
     void OnTorrentError() override { view_->OnTorrentError(); }
+    void OnDamagedData() override { view_->OnDamagedData(); }
+    // The road's failure, which offers to try again, then the reason.
+    void OnSourcesFailed(bool damaged) override {
+        OnTorrentError();
+        view_->OnSourcesFailed(damaged);
+    }
     void OnDiskSpaceError() override { view_->OnDiskSpaceError(); }
     bool OnAllFinished() override;
     void OnComplete() override { view_->OnDownloadComplete(); }

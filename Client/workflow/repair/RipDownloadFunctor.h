@@ -43,6 +43,12 @@ private:
     void OnPeersInfo(const Vector<TorrentPeerInfo>& peers) override { view_->OnPeersInfo(peers); }
     void OnPeersLost() override { view_->OnPeersLost(); }
     void OnTorrentError() override { view_->OnError(); }
+    void OnDamagedData() override { view_->OnDamagedData(); }
+    // The repair's failure, after which it can be run again, then the reason.
+    void OnSourcesFailed(bool damaged) override {
+        OnTorrentError();
+        view_->OnSourcesFailed(damaged);
+    }
     void OnDiskSpaceError() override { view_->OnDiskSpaceError(); }
     bool OnAllFinished() override;
     void OnComplete() override;
