@@ -46,6 +46,10 @@ bool NginxServer::StartOnPort(std::uint16_t port) {
         "  default_type application/octet-stream;\n"
         "  sendfile on;\n"
         "  keepalive_timeout 60;\n"
+        // A web seed asks one request per file. After nginx's default of 1000 requests
+        // a connection closes, and libtorrent 2.0 connects a web seed again only on its
+        // once-a-second tick: at loopback speed a second lost every thousand files.
+        "  keepalive_requests 100000;\n"
         "  server {\n"
         "    listen " + address_ + ":" + std::to_string(port) + ";\n"
         "    root \"" + folder_ + "\";\n"
