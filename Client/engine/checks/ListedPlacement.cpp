@@ -47,6 +47,18 @@ Posix::ParentFolder TargetFolder(const String& root, const String& relative) {
                                Posix::ParentFolder::Links::FollowTrusted);
 }
 
+// Whether the target's folder is open; placement tells why not. A read-only file at the
+// target is made writable by its owner before it is replaced.
+bool Reached(const Posix::ParentFolder& folder, Placement& placement) {
+    if (folder.Error() != 0) {
+        placement.outcome = PlacementOutcome::NoFolder;
+        placement.error = folder.Error();
+        return false;
+    }
+    MakeOwnerWritable(folder);
+    return true;
+}
+
 // The check plugged into the move or the copy. A file that passed and has not changed
 // since passes again without being read: a move's source is checked before its folder
 // is opened, and once more just before its rename.
@@ -92,12 +104,7 @@ Placement PlaceListedFile(const PlacementOrder& order) {
         }
     }
     const Posix::ParentFolder folder = TargetFolder(order.root, order.relative);
-    if (folder.Error() != 0) {
-        placement.outcome = PlacementOutcome::NoFolder;
-        placement.error = folder.Error();
-        return placement;
-    }
-    MakeOwnerWritable(folder);
+    if (!Reached(folder, placement)) return placement;
     const ReplacementCheck plugged = [&check](const std::string& path) { return check(path); };
     const int error = order.kind == PlacementKind::Move
                           ? MoveFileReplacing(source, folder.EntryPath(), plugged)
@@ -112,12 +119,7 @@ Placement PlaceListedFile(const PlacementOrder& order) {
 Placement PlaceEmptyFile(const String& root, const String& relative) {
     Placement placement;
     const Posix::ParentFolder folder = TargetFolder(root, relative);
-    if (folder.Error() != 0) {
-        placement.outcome = PlacementOutcome::NoFolder;
-        placement.error = folder.Error();
-        return placement;
-    }
-    MakeOwnerWritable(folder);
+    if (!Reached(folder, placement)) return placement;
     placement.error = WriteEmptyFileReplacing(folder.EntryPath());
     placement.outcome = placement.error == 0 ? PlacementOutcome::Placed : PlacementOutcome::Failed;
     return placement;
