@@ -26,7 +26,8 @@
 //   order.records = {record};
 //   if (Game::PlaceListedFile(order).outcome == Game::PlacementOutcome::Placed) ...
 //
-// Every placement reads the file it places: none belongs on the window's thread.
+// Every placement reads the whole file it places (an MD5 of its bytes): a worker's job,
+// or a small file's on the window's thread.
 #include "base/runtime/String.h"
 #include "engine/checks/SignedListing.h"
 #include "engine/gamedata/CheckGate.h"
