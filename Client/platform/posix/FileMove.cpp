@@ -132,11 +132,11 @@ int OpenFreshFileReplacing(const std::string& target, mode_t mode) {
 }
 
 int CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode) {
-    return CopyFileReplacing(source, target, mode, TemporaryFileCheck());
+    return CopyFileReplacing(source, target, mode, ReplacementCheck());
 }
 
 int CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode,
-                      const TemporaryFileCheck& check) {
+                      const ReplacementCheck& check) {
     struct stat info {};
     Posix::UniqueFd in(Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse, &info));
     if (!in.Valid()) return errno;
@@ -152,17 +152,25 @@ int CopyFileReplacing(const std::string& source, const std::string& target, Copy
 }
 
 int MoveFileReplacing(const std::string& source, const std::string& target) {
+    return MoveFileReplacing(source, target, ReplacementCheck());
+}
+
+int MoveFileReplacing(const std::string& source, const std::string& target, const ReplacementCheck& check) {
     {
         Posix::UniqueFd file(Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse));
         if (!file.Valid()) return errno;
         if (::fsync(file.Get()) != 0) return errno;
+    }
+    if (check) {
+        if (const int refused = check(source)) return refused;
     }
     if (::rename(source.c_str(), target.c_str()) == 0) {
         SyncFolder(FolderOf(target));
         return 0;
     }
     if (errno != EXDEV) return errno;
-    if (const int error = CopyFileReplacing(source, target)) return error;
+    // Across file systems the bytes that land are a copy's: the check looks at them.
+    if (const int error = CopyFileReplacing(source, target, CopyMode::OfSource(), check)) return error;
     ::unlink(source.c_str());
     return 0;
 }

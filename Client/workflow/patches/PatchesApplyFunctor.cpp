@@ -1,7 +1,7 @@
 #include "workflow/patches/PatchesApplyFunctor.h"
 
 #include "base/runtime/StrUtil.h"
-#include "engine/checks/SignedListing.h"
+#include "engine/checks/ListedPlacement.h"
 #include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -10,11 +10,17 @@
 ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
                                const Vector<RefPtr<Game::GameFolder::Content>>& records) {
     const String listedAs = String("bin/") + String(LoadResString(StringId::PatchApplier));
-    return [source = StrUtil::ToNarrow(from), target = StrUtil::ToNarrow(to), records,
-            listedAs](Game::CheckGate& gate) {
-        Game::Records listed;
-        for (const RefPtr<Game::GameFolder::Content>& record : records) listed.push_back(record.Get());
-        const Game::Placement placed = Game::CopyListedFile(source, target, listed, 0755, &gate);
+    return [source = StrUtil::ToNarrow(from), folder = StrUtil::ToNarrow(PathText::Parent(to)),
+            name = StrUtil::ToNarrow(PathText::LastComponent(to)), records, listedAs](Game::CheckGate& gate) {
+        Game::PlacementOrder order;
+        order.source = source;
+        order.root = folder;
+        order.relative = name;
+        for (const RefPtr<Game::GameFolder::Content>& record : records) order.records.push_back(record.Get());
+        order.kind = Game::PlacementKind::Copy;
+        order.mode = CopyMode::Fixed(0755);
+        order.gate = &gate;
+        const Game::Placement placed = Game::PlaceListedFile(order);
         ProgramCheck::Verdict verdict;
         verdict.file = listedAs;
         verdict.error = placed.error;
@@ -25,6 +31,8 @@ ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
         case Game::PlacementOutcome::NotListed:
             verdict.outcome = gate.Stopped() ? ProgramCheck::Outcome::Stopped : ProgramCheck::Outcome::Differs;
             break;
+        case Game::PlacementOutcome::NoSource:
+        case Game::PlacementOutcome::NoFolder:
         case Game::PlacementOutcome::Failed:
             verdict.outcome = ProgramCheck::Outcome::Failed;
             break;
