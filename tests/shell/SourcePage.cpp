@@ -3,10 +3,12 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 bool SourceResources::AddToStartPageHead(const std::string& markup) {
     const std::string name = "Launcher/res/launcher.htm";
@@ -116,7 +118,12 @@ PageEnvironment::PageEnvironment(const std::string& display) {
     home_ = home;
     for (const char* variable : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) setenv(variable, home, 1);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    toolkit_ = GtkToolkit::Create();
+    // On a machine loaded with builds and other tests' servers, a display that has just
+    // started has been seen to refuse the first connection: GTK is asked again.
+    for (int attempt = 0; attempt < 3 && !toolkit_; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        toolkit_ = GtkToolkit::Create();
+    }
 }
 
 PageEnvironment::~PageEnvironment() {

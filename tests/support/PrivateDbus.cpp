@@ -85,7 +85,7 @@ bool PrivateDbus::StartDaemon(const std::vector<std::string>& configuration) {
     std::string address;
     pollfd wait{fds[0], POLLIN, 0};
     char c;
-    while (daemon_ > 0 && poll(&wait, 1, 5000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') address += c;
+    while (daemon_ > 0 && poll(&wait, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') address += c;
     close(fds[0]);
     address_ = address;
     return !address_.empty();
@@ -100,7 +100,7 @@ bool PrivateDbus::StartMock(const std::string& templatePath, const std::string& 
                             {"DBUS_SESSION_BUS_ADDRESS=" + address_}, -1, true, false);
     if (pid <= 0) return false;
     mocks_.push_back(pid);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         bool owned = false;
         if (CallForBool("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",

@@ -11,6 +11,14 @@
 
 extern char** environ;
 
+namespace {
+
+// A bound for a server that is starting, not a wait: on a machine busy with builds and
+// other tests' servers a start can take seconds.
+constexpr int kStartWaitMs = 20000;
+
+}  // namespace
+
 bool PrivateXvfb::Start(const std::string& screen) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -34,7 +42,7 @@ bool PrivateXvfb::Start(const std::string& screen) {
     std::string number;
     pollfd wait{fds[0], POLLIN, 0};
     char c;
-    while (poll(&wait, 1, 5000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&wait, 1, kStartWaitMs) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) return false;
     display_ = ":" + number;
