@@ -2,11 +2,11 @@
 
 #include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
-#include "workflow/checks/FastCheckState.h"
+#include "workflow/checks/FastCheckFunctor.h"
 #include "workflow/game/GameFunctor.h"
 #include "workflow/game/GameState.h"
 #include "workflow/launcherupdate/LauncherDownloadState.h"
-#include "workflow/launcherupdate/LauncherUpdateState.h"
+#include "workflow/launcherupdate/LauncherUpdateFunctor.h"
 #include "workflow/locale/LocaleState.h"
 #include "workflow/patches/VersionUpdateState.h"
 #include "workflow/prefs/PrefsState.h"
@@ -16,8 +16,15 @@ namespace {
 
 FeatureFactories MakeInstalled() {
     FeatureFactories factories;
-    factories.fastCheck = &FastCheckState::Start;
-    factories.launcherUpdate = &LauncherUpdateState::Start;
+    // No fast check without an installed version.
+    factories.fastCheck = [](IMainWindow* window) {
+        RefPtr<FastCheckView> view(new FastCheckView(window));
+        return StepFeature<FastCheckState>(FastCheckFunctor::Create(view.Get()));
+    };
+    factories.launcherUpdate = [](IMainWindow* window) {
+        RefPtr<LauncherUpdateView> view(new LauncherUpdateView(window));
+        return StepFeature<LauncherUpdateState>(LauncherUpdateFunctor::Create(view.Get()));
+    };
     factories.prefs = [](IMainWindow* window) {
         // One new per statement: a RefCounter claims the block allocated last.
         RefPtr<PrefsView> view(new PrefsView(window));

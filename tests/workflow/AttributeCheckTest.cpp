@@ -24,7 +24,7 @@
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
-#include "workflow/checks/CheckAttributesState.h"
+#include "workflow/checks/ICheckAttributesFunctor.h"
 
 namespace {
 

@@ -21,6 +21,7 @@ public:
     static RefPtr<RipDownloadFunctor> Create(RipDownloadView* view, const DownloadEngineOptions& options,
                                              AppParams* params, Rip* rip, RipPatchInfo* info);
 
+    using IRipDownloadFunctor::Run;
     bool Run(WideString* torrentName) override;
     RefPtr<RipPatch> GetResult() override { return result_; }
     bool Working() const override { return engine_ && engine_->Working() && !result_ && !failed_; }

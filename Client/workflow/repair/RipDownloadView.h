@@ -26,6 +26,4 @@ public:
 
 private:
     ~RipDownloadView() override = default;
-
-    void Send(const char16_t* name);
 };

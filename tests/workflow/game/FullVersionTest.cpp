@@ -33,8 +33,8 @@
 #include "workflow/game/FullVersion.h"
 #include "workflow/game/GameState.h"
 #include "workflow/repair/RipDownloadFunctor.h"
-#include "workflow/repair/RipDownloadState.h"
-#include "workflow/repair/RipRequestState.h"
+#include "workflow/repair/IRipDownloadFunctor.h"
+#include "workflow/repair/IRipRequestFunctor.h"
 
 namespace fs = std::filesystem;
 
