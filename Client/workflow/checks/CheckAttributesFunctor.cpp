@@ -34,13 +34,14 @@ bool CheckAttributesFunctor::Run() {
     // of its names.
     RefPtr<Game::IGameVersion> version = params_->GetGameVersion();
     AttributeWorkList work = AttributeWorkList::FromVersion(version.Get(), StrUtil::ToNarrow(params_->gameRoot).Std());
-    RefPtr<CheckAttributesThread> worker =
-        CheckAttributesThread::GetOrCreate(std::move(work), this, &failedFolders_, options_);
-    if (!worker->Start()) {
+    // Another check's worker may still live: this one does not start then.
+    std::unique_ptr<CheckAttributesThread> worker =
+        CheckAttributesThread::Create(std::move(work), this, &failedFolders_, options_);
+    if (!worker || !worker->Start()) {
         report_.Stop();
         return false;
     }
-    worker_ = worker;
+    worker_ = std::move(worker);
     return true;
 }
 

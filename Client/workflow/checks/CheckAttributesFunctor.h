@@ -3,6 +3,8 @@
 // its own thread and reports its outcome (WorkerReport.h), which wakes the UI loop and
 // becomes the page event at once (a 1000 ms window timer still looks, should the
 // wake-up be missing).
+#include <memory>
+
 #include "shell/AppParams.h"
 #include "workflow/WorkerReport.h"
 #include "workflow/checks/CheckAttributesThread.h"
@@ -41,5 +43,5 @@ private:
     // Written by the worker before it reports; read here only after the report was seen.
     WideStringVector failedFolders_;
     // Goes first: the worker may still write the list and report.
-    RefPtr<CheckAttributesThread> worker_;
+    std::unique_ptr<CheckAttributesThread> worker_;
 };

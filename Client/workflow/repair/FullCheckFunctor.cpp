@@ -33,13 +33,14 @@ bool FullCheckFunctor::Run() {
         return false;
     // Progressive installations may check only the files the game needs to start.
     const bool minimalSetOnly = Workflow::ProgressiveDownload() && Workflow::MinimumCheck();
-    RefPtr<FullCheckThread> worker(new FullCheckThread(version_.Get(), this, minimalSetOnly));
+    IChecker* listener = this;
+    auto worker = std::make_unique<FullCheckThread>(version_.Get(), listener, minimalSetOnly);
     if (!worker->Start(gameFolder_)) {
         report_.Stop();
         return false;
     }
     everyFile_ = !minimalSetOnly;
-    worker_ = worker;
+    worker_ = std::move(worker);
     return true;
 }
 

@@ -5,6 +5,7 @@
 // reach the page as one. The worker's outcome wakes the UI loop, so that it reaches
 // the page at once rather than on the next tick.
 #include <cstdint>
+#include <memory>
 
 #include "engine/checks/FullCheckThread.h"
 #include "shell/AppParams.h"
@@ -50,5 +51,5 @@ private:
     WideString gameFolder_;
     bool everyFile_ = false;  // not only the files the game needs to start
     WorkerReport<Progress> report_;
-    RefPtr<FullCheckThread> worker_;
+    std::unique_ptr<FullCheckThread> worker_;
 };

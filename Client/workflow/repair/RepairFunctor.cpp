@@ -73,7 +73,8 @@ bool RepairFunctor::Run() {
 bool RepairFunctor::StartMoves(const RefPtr<ITimer>& timer) {
     // The wait for the game shares the timer, and has let go of it.
     report_.Start(this, timer, kTickMs, [this](const Progress& progress) { Tell(progress); });
-    worker_ = new RepairThread(this, job_.Get(), free_);
+    IRepairer* listener = this;
+    worker_ = std::make_unique<RepairThread>(listener, job_.Get(), free_);
     const bool started = worker_->Start();
     // The page hears of it at once instead of waiting for ever.
     if (!started) {

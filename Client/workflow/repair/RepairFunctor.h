@@ -9,6 +9,7 @@
 // them at once rather than on the next tick.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "engine/checks/RepairThread.h"
@@ -67,7 +68,7 @@ private:
     DiskSpaceChecker::FreeBytes free_;
     GameEndWait wait_;
     WorkerReport<Progress> report_;
-    RefPtr<RepairThread> worker_;
+    std::unique_ptr<RepairThread> worker_;
 
     std::mutex questionLock_;  // guards everything below; taken before the report's
     std::condition_variable answered_;
