@@ -60,9 +60,6 @@ private:
     void OnComplete() override;
     void OnCompleteTimeout() override {}
 
-    // The demo's marker names the download's folder, for the end of the run.
-    void WriteDemoMarkerOld(const WideString& torrentName) const;
-
     RefPtr<RipDownloadView> view_;
     RefPtr<AppParams> params_;
     RefPtr<Rip> rip_;
