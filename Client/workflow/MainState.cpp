@@ -43,8 +43,8 @@ bool StartsMainFlow(int code) {
 
 }  // namespace
 
-MainState* MainState::Create(IMainWindow* window, const FeatureFactories& factories) {
-    return new MainState(window, factories);
+RefPtr<MainState> MainState::Create(IMainWindow* window, const FeatureFactories& factories) {
+    return RefPtr<MainState>(new MainState(window, factories));
 }
 
 MainState::MainState(IMainWindow* window, const FeatureFactories& factories)

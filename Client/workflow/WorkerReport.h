@@ -117,5 +117,5 @@ private:
     bool changed_ = false;
     RefPtr<ITimer> timer_;
     std::function<void(const Report&)> tell_;
-    std::shared_ptr<UiWakeup> wakeup_;
+    std::unique_ptr<UiWakeup> wakeup_;
 };
