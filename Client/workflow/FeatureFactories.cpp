@@ -14,6 +14,14 @@
 
 namespace {
 
+// A container on the window with the real steps; the starting command is forwarded to it.
+template <class State>
+FeatureStart Container(IMainWindow* window) {
+    FeatureStart container;
+    container.state = new State(window);
+    return container;
+}
+
 FeatureFactories MakeInstalled() {
     FeatureFactories factories;
     // No fast check without an installed version.
@@ -45,21 +53,9 @@ FeatureFactories MakeInstalled() {
         feature.start = [functor](const WideString&) { return functor->Load(); };
         return feature;
     };
-    factories.versionUpdate = [](IMainWindow* window) {
-        FeatureStart container;
-        container.state = new VersionUpdateState(window);
-        return container;
-    };
-    factories.launcherDownload = [](IMainWindow* window) {
-        FeatureStart container;
-        container.state = new LauncherDownloadState(window);
-        return container;
-    };
-    factories.versionRepair = [](IMainWindow* window) {
-        FeatureStart container;
-        container.state = new VersionRepairState(window);
-        return container;
-    };
+    factories.versionUpdate = &Container<VersionUpdateState>;
+    factories.launcherDownload = &Container<LauncherDownloadState>;
+    factories.versionRepair = &Container<VersionRepairState>;
     factories.game = [](IMainWindow* window) {
         FeatureStart game;
         RefPtr<GameView> view(new GameView(window));
