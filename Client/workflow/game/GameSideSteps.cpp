@@ -26,7 +26,8 @@ FuturePatchFactories FuturePatchFactories::Installed() {
         if (auto* request = FindStep<PatchesRequestState>(previous)) patches = request->Functor()->GetResult();
         if (!patches) return FeatureStart();
         RefPtr<PatchesDownloadView> view(new PatchesDownloadView(window));
-        return StepFeature<PatchesDownloadState>(PatchesDownloadFunctor::Create(view.Get(), GetAppParams(), patches.Get()));
+        return StepFeature<PatchesDownloadState>(
+            PatchesDownloadFunctor::Create(view.Get(), GetAppParams(), patches.Get()));
     };
     return factories;
 }

@@ -15,4 +15,6 @@ void LauncherDownloadView::OnServerError(int code) {
     Send(u"LauncherDownload.OnServerError", StrUtil::Int64ToWide(code));
 }
 
-void LauncherDownloadView::OnLogicError(int code) { Send(u"LauncherDownload.OnLogicError", StrUtil::Int64ToWide(code)); }
+void LauncherDownloadView::OnLogicError(int code) {
+    Send(u"LauncherDownload.OnLogicError", StrUtil::Int64ToWide(code));
+}

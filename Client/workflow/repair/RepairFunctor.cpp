@@ -71,8 +71,13 @@ bool RepairFunctor::Run() {
 }
 
 bool RepairFunctor::StartMoves(const RefPtr<ITimer>& timer) {
-    // The wait for the game shares the timer, and has let go of it.
-    report_.Start(this, timer, kTickMs, [this](const Progress& progress) { Tell(progress); });
+    // The wait for the game shares the timer, and has let go of it. Without its report
+    // nothing of the moves would reach the page: they do not start then.
+    if (!report_.Start(this, timer, kTickMs, [this](const Progress& progress) { Tell(progress); })) {
+        view_->OnApply();
+        view_->OnFail(*job_->GetRip(), PageCode(0));
+        return false;
+    }
     IRepairer* listener = this;
     worker_ = std::make_unique<RepairThread>(listener, job_.Get(), free_);
     const bool started = worker_->Start();

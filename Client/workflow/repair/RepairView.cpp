@@ -10,7 +10,9 @@ void RepairView::OnApply() { Send(u"Repair.OnApply"); }
 
 void RepairView::OnWaitForGame() { Send(u"Repair.OnWaitForGame"); }
 
-void RepairView::OnProgress(std::uint8_t percent) { Send(u"Repair.OnProgress", StrUtil::FormatW("%u", unsigned{percent})); }
+void RepairView::OnProgress(std::uint8_t percent) {
+    Send(u"Repair.OnProgress", StrUtil::FormatW("%u", unsigned{percent}));
+}
 
 void RepairView::OnSuccess(const Rip& rip) {
     WideStringVector arguments;
