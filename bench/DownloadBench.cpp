@@ -253,7 +253,7 @@ double DownloadWithPatchStep(const std::string& torrent, const TorrentSessionCon
         options.folder = StrUtil::ToWide(String(folder.c_str()));
         options.session = config;
         RefPtr<PatchesDownloadView> view(new PatchesDownloadView(w));
-        return PatchesDownloadFunctor::Create(view.Get(), options, given, 0);
+        return PatchesDownloadFunctor::Create(view.Get(), options, given, PatchesDownloadFunctor::DemoPatches::Download);
     };
     RefPtr<VersionUpdateState> road(new VersionUpdateState(&window, steps));
     if (!road->OnCommand(PageCommand::PatchesRequest, WideString())) Fail("the patch request step did not start");

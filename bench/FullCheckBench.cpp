@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -124,7 +125,7 @@ double Time(Measure& best, Work work) {
 
 void CheckWithLauncher(const std::string& root, Game::IGameVersion& version) {
     WaitingChecker listener;
-    RefPtr<FullCheckThread> worker(new FullCheckThread(&version, &listener));
+    auto worker = std::make_unique<FullCheckThread>(&version, &listener);
     if (!worker->Start(WideString(String(root.c_str()))) || !listener.WaitForSuccess()) {
         std::fprintf(stderr, "the full check did not succeed\n");
         std::exit(1);

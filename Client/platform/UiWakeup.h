@@ -13,5 +13,6 @@ public:
 };
 
 // On the program's main loop (the default GLib context); null when it cannot be made.
-// The callback runs on the UI thread until the object goes.
-std::shared_ptr<UiWakeup> MakeUiWakeup(std::function<void()> callback);
+// The callback runs on the UI thread until the object goes. An owner that lets
+// another thread notify beyond its own life shares it (std::shared_ptr).
+std::unique_ptr<UiWakeup> MakeUiWakeup(std::function<void()> callback);

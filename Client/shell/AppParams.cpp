@@ -21,7 +21,7 @@ bool AppParams::SaveLogin() {
 
 RefPtr<Game::IGameVersion> AppParams::GetGameVersion() {
     if (!gameVersion_) {
-        const int mask = demoState == 1 ? Game::kMinimalSet : 0;
+        const int mask = demo.IsDemo() ? Game::kMinimalSet : 0;
         gameVersion_ = Game::CreateGameVersion(Game::GameVersionFormat, StrUtil::ToNarrow(gameRoot),
                                                StrUtil::ToNarrow(versionFile), mask);
     }

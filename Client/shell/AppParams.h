@@ -9,6 +9,7 @@
 #include "base/runtime/String.h"
 #include "engine/gamedata/IGameVersion.h"
 #include "engine/servers/ServerAddress.h"
+#include "shell/DemoMarker.h"
 
 // The texts of the inbound firewall rule.
 struct FirewallRule {
@@ -21,8 +22,8 @@ struct FirewallRule {
 struct AppParams : RefCounter {
     bool uac = false;
     bool rip = false;
-    std::int32_t demoState = 0;  // 0 full, 1 demo, 2 full-version download started, 3 it was cancelled
-    WideString demoPath;
+    // Whether the installation is a demo, and the road of its full version.
+    DemoMarker demo;
     WideString versionFile;
     WideString binDir;
     WideString patchesDir;

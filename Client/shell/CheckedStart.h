@@ -9,6 +9,7 @@
 //                                [this](const ProgramCheck::Verdict& verdict) { Spawn(); },
 //                                [this](const ProgramCheck::Verdict& verdict) { TellProgramDiffers(window, verdict.file); });
 #include <functional>
+#include <memory>
 
 #include "base/runtime/Timer.h"
 #include "engine/checks/ProgramCheck.h"
@@ -37,7 +38,7 @@ private:
     ~CheckedStart() override;
     bool OnTick(std::int64_t elapsed);
 
-    RefPtr<ProgramCheck> check_;
+    std::unique_ptr<ProgramCheck> check_;
     RefPtr<ITimer> timer_;
     Outcome passed_;
     Outcome refused_;

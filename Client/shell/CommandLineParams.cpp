@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <unistd.h>
 
 #include "base/runtime/StrUtil.h"
@@ -13,11 +12,6 @@
 #include "shell/resources/StringTable.h"
 
 namespace {
-
-bool IsRegularFile(const WideString& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(StrUtil::ToNarrow(path).CStr(), error);
-}
 
 // A token that is a contiguous part of "UAC", the empty token included.
 bool IsPartOfUac(std::u16string_view token) {
@@ -39,13 +33,7 @@ CommandLineParams::CommandLineParams(AppParams& params, const std::string& exePa
     params_.cmdPath = WideString();
     params_.update = params_.reinstall = params_.dropTemp = false;
 
-    params_.demoPath = PathText::Join(params_.gameRoot, LoadResString(StringId::DemoMarker));
-    if (IsRegularFile(params_.demoPath)) {
-        params_.demoState = 1;
-    } else {
-        params_.demoPath = PathText::ReplaceExtension(params_.demoPath, WideString(u"old"));
-        params_.demoState = IsRegularFile(params_.demoPath) ? 2 : 0;
-    }
+    params_.demo = DemoMarker::Find(PathText::Join(params_.gameRoot, LoadResString(StringId::DemoMarker)));
 
     params_.patchesDir = PathText::Join(params_.gameRoot, LoadResString(StringId::PatchesFolder));
 

@@ -1,10 +1,15 @@
 #include "shell/DemoMarker.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstdio>
+#include <string>
 
+#include "base/io/FileStream.h"
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/names/OutsideNames.h"
 #include "platform/posix/FileMove.h"
@@ -16,7 +21,87 @@ namespace {
 
 constexpr std::size_t kMarkerLimit = 260;
 
+std::string Narrow(const WideString& path) { return StrUtil::ToNarrow(path).Std(); }
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// True once nothing is left at path.
+bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0 || errno == ENOENT; }
+
+// Moves from to to unless to exists: an older "demo.old" is never replaced.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the flag: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+WideString WithExtension(const WideString& path, const char16_t* extension) {
+    return PathText::ReplaceExtension(path, WideString(extension));
+}
+
 }  // namespace
+
+DemoMarker DemoMarker::Find(const WideString& markerPath) {
+    if (IsRegularFile(Narrow(markerPath))) return DemoMarker(DemoState::Demo, markerPath);
+    const WideString old = WithExtension(markerPath, u"old");
+    return DemoMarker(IsRegularFile(Narrow(old)) ? DemoState::Fetching : DemoState::Full, old);
+}
+
+bool DemoMarker::BeginFetch() {
+    if (state_ != DemoState::Demo || !IsRegularFile(Narrow(path_))) return false;
+    // A failed rename changes nothing, so the page is told nothing.
+    return RenameWithoutReplacing(Narrow(path_), Narrow(WithExtension(path_, u"old")));
+}
+
+bool DemoMarker::CancelFetch() {
+    if (state_ != DemoState::Fetching) return false;
+    state_ = DemoState::Cancelled;
+    return true;
+}
+
+void DemoMarker::NameDownload(const WideString& torrentName) const {
+    if (state_ != DemoState::Fetching) return;
+    String name = Path::FileName(StrUtil::ToNarrow(torrentName));
+    const std::size_t dot = name.Std().rfind('.');
+    if (dot != std::string::npos) name.Resize(dot);
+    // The end of the run removes the folder this names: one plain name or nothing.
+    if (!OutsideNames::IsPlainName(name.View())) return;
+    const String marker = StrUtil::ToNarrow(WithExtension(path_, u"old"));
+    if (!Path::FileExists(marker)) return;
+    String text = name;
+    text.PushBack('\0');
+    WriteFileReplacing(marker, text.CStr(), text.Length());
+}
+
+bool DemoMarker::FetchCompleted() {
+    if (state_ != DemoState::Fetching || !RemoveFile(Narrow(path_))) return false;
+    state_ = DemoState::Full;
+    return true;
+}
+
+void DemoMarker::FullVersionInstalled() const { RemoveFile(Narrow(path_)); }
+
+void DemoMarker::EndRun(const WideString& patchesDir) {
+    if (state_ != DemoState::Cancelled) return;
+    const std::string marker = Narrow(path_);
+    std::string contents;
+    // The marker names a folder to delete: as root, only a marker no other user could
+    // have written is believed.
+    if (Posix::ReadSettingsFile(marker, kMarkerLimit, contents) != Posix::ReadOutcome::Failed)
+        RemoveDownloadFolder(patchesDir, DemoDownloadFolderName(contents));
+    // The marker names the repair torrent, whose files land below the full version's
+    // own folder: that folder holds nothing but the cancelled download.
+    RemoveDownloadFolder(patchesDir, WideString(kFullVersionFolder));
+    RemoveFile(marker);
+    WriteEmptyFileReplacing(Narrow(WithExtension(path_, u"bin")));
+    state_ = DemoState::Demo;
+}
 
 WideString DemoDownloadFolderName(std::string_view contents) {
     contents = contents.substr(0, std::min(contents.size(), kMarkerLimit));
@@ -29,24 +114,7 @@ WideString DemoDownloadFolderName(std::string_view contents) {
 
 void RemoveDownloadFolder(const WideString& patchesDir, const WideString& name) {
     if (name.IsEmpty()) return;
-    const std::string folder =
-        Posix::CanonicalChild(StrUtil::ToNarrow(patchesDir).Std(), StrUtil::ToNarrow(name).Std());
+    const std::string folder = Posix::CanonicalChild(Narrow(patchesDir), Narrow(name));
     struct stat info {};
     if (!folder.empty() && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) Posix::DeleteTree(folder);
-}
-
-void FinalizeDemoMarker(const AppParams& params) {
-    const std::string marker = StrUtil::ToNarrow(params.demoPath).Std();
-    std::string contents;
-    // The marker names a folder to delete: as root, only a marker no other user could
-    // have written is believed.
-    if (Posix::ReadSettingsFile(marker, kMarkerLimit, contents) != Posix::ReadOutcome::Failed)
-        RemoveDownloadFolder(params.patchesDir, DemoDownloadFolderName(contents));
-    // The marker names the repair torrent, whose files land below the full version's
-    // own folder: that folder holds nothing but the cancelled download.
-    RemoveDownloadFolder(params.patchesDir, WideString(kFullVersionFolder));
-    std::error_code error;
-    std::filesystem::remove(marker, error);
-    const std::string fresh = StrUtil::ToNarrow(PathText::ReplaceExtension(params.demoPath, WideString(u"bin"))).Std();
-    WriteEmptyFileReplacing(fresh);
 }

@@ -20,7 +20,7 @@ bool HeadlessStartupSteps::RunMainWindow(AppParams& params, const WideString& ad
                  "Launcher.exe: no display to open the window on; would show %s\n"
                  "  game root %s, demo state %d, update server %s:%u%s (time-out %d ms)\n",
                  StrUtil::ToNarrow(address).CStr(), StrUtil::ToNarrow(params.gameRoot).CStr(),
-                 static_cast<int>(params.demoState), params.server.host.CStr(),
+                 params.demo.PageState(), params.server.host.CStr(),
                  static_cast<unsigned>(params.server.port), params.server.basePath.CStr(),
                  static_cast<int>(params.server.timeoutMs));
     return true;

@@ -66,7 +66,7 @@ std::vector<std::string> SettingsFilesOfRun(const AppParams& params) {
     if ((params.update || params.reinstall) && !params.cmdPath.IsEmpty())
         files.push_back(narrow(PathText::Join(params.cmdPath, LoadResString(StringId::GlobalCfg))));
     files.push_back(narrow(PathText::Join(params.binDir, WideString(kMainSiteFile))));
-    files.push_back(narrow(params.demoPath));
+    files.push_back(narrow(params.demo.Path()));
     for (const int key :
          {StringId::MainWindowPositionKey, StringId::FirewallDialogPositionKey, StringId::FirewallPostPositionKey}) {
         KeyFileLocation location;

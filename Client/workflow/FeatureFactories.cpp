@@ -2,11 +2,11 @@
 
 #include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
-#include "workflow/checks/FastCheckState.h"
+#include "workflow/checks/FastCheckFunctor.h"
 #include "workflow/game/GameFunctor.h"
 #include "workflow/game/GameState.h"
 #include "workflow/launcherupdate/LauncherDownloadState.h"
-#include "workflow/launcherupdate/LauncherUpdateState.h"
+#include "workflow/launcherupdate/LauncherUpdateFunctor.h"
 #include "workflow/locale/LocaleState.h"
 #include "workflow/patches/VersionUpdateState.h"
 #include "workflow/prefs/PrefsState.h"
@@ -14,10 +14,25 @@
 
 namespace {
 
+// A container on the window with the real steps; the starting command is forwarded to it.
+template <class State>
+FeatureStart Container(IMainWindow* window) {
+    FeatureStart container;
+    container.state = new State(window);
+    return container;
+}
+
 FeatureFactories MakeInstalled() {
     FeatureFactories factories;
-    factories.fastCheck = &FastCheckState::Start;
-    factories.launcherUpdate = &LauncherUpdateState::Start;
+    // No fast check without an installed version.
+    factories.fastCheck = [](IMainWindow* window) {
+        RefPtr<FastCheckView> view(new FastCheckView(window));
+        return StepFeature<FastCheckState>(FastCheckFunctor::Create(view.Get()));
+    };
+    factories.launcherUpdate = [](IMainWindow* window) {
+        RefPtr<LauncherUpdateView> view(new LauncherUpdateView(window));
+        return StepFeature<LauncherUpdateState>(LauncherUpdateFunctor::Create(view.Get()));
+    };
     factories.prefs = [](IMainWindow* window) {
         // One new per statement: a RefCounter claims the block allocated last.
         RefPtr<PrefsView> view(new PrefsView(window));
@@ -38,21 +53,9 @@ FeatureFactories MakeInstalled() {
         feature.start = [functor](const WideString&) { return functor->Load(); };
         return feature;
     };
-    factories.versionUpdate = [](IMainWindow* window) {
-        FeatureStart container;
-        container.state = new VersionUpdateState(window);
-        return container;
-    };
-    factories.launcherDownload = [](IMainWindow* window) {
-        FeatureStart container;
-        container.state = new LauncherDownloadState(window);
-        return container;
-    };
-    factories.versionRepair = [](IMainWindow* window) {
-        FeatureStart container;
-        container.state = new VersionRepairState(window);
-        return container;
-    };
+    factories.versionUpdate = &Container<VersionUpdateState>;
+    factories.launcherDownload = &Container<LauncherDownloadState>;
+    factories.versionRepair = &Container<VersionRepairState>;
     factories.game = [](IMainWindow* window) {
         FeatureStart game;
         RefPtr<GameView> view(new GameView(window));

@@ -16,6 +16,17 @@ struct FeatureStart {
 
 using FeatureFactory = std::function<FeatureStart(IMainWindow* window)>;
 
+// The feature of a step whose start is its functor's Run (FunctorStep.h): no state
+// without a functor.
+template <class Step, class Functor>
+FeatureStart StepFeature(const RefPtr<Functor>& functor) {
+    FeatureStart feature;
+    if (!functor) return feature;
+    feature.state = new Step(functor.Get());
+    feature.start = [functor](const WideString&) { return functor->Run(); };
+    return feature;
+}
+
 struct FeatureFactories {
     FeatureFactory prefs;             // 20, key 1
     FeatureFactory locale;            // 10, key 2

@@ -19,5 +19,16 @@ protected:
         return window_ ? RefPtr<ITimer>(Timer::Create(timerId, window_->Timers())) : RefPtr<ITimer>();
     }
 
+    // The page event "Module.Event" with its arguments; nothing without a window.
+    void Send(const char16_t* name, const WideStringVector& arguments = WideStringVector()) const {
+        if (window_) window_->SendEventArgs(WideString(name), arguments);
+    }
+    // ... with one argument.
+    void Send(const char16_t* name, const WideString& argument) const {
+        WideStringVector arguments;
+        arguments.PushBack(argument);
+        Send(name, arguments);
+    }
+
     IMainWindow* window_;
 };

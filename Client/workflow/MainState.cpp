@@ -1,12 +1,7 @@
 #include "workflow/MainState.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/TorrentSessionConfig.h"
@@ -24,29 +19,6 @@ WideStringVector OneArgument(const WideString& text) {
     WideStringVector arguments;
     arguments.PushBack(text);
     return arguments;
-}
-
-// Moves from to to unless to exists: an older "demo.old" is never replaced.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the flag: a hard link fails on an existing name too.
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    unlink(from.c_str());
-    return true;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// "bin/demo.bin" -> "bin/demo.old": the extension of the last component is replaced.
-std::string WithOldExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? path.substr(0, dot) : path) + ".old";
 }
 
 // The root's codes that put a new state in the main-flow slot.
@@ -71,8 +43,8 @@ bool StartsMainFlow(int code) {
 
 }  // namespace
 
-MainState* MainState::Create(IMainWindow* window, const FeatureFactories& factories) {
-    return new MainState(window, factories);
+RefPtr<MainState> MainState::Create(IMainWindow* window, const FeatureFactories& factories) {
+    return RefPtr<MainState>(new MainState(window, factories));
 }
 
 MainState::MainState(IMainWindow* window, const FeatureFactories& factories)
@@ -270,26 +242,21 @@ bool MainState::SetLogin(const WideString& login) {
 
 bool MainState::AskForFullVersion() {
     const AppParams* params = GetAppParams();
-    if (!params || params->demoState != 1) return false;
+    if (!params || !params->demo.IsDemo()) return false;
     if (window_) window_->SendEvent(WideString(u"App.AskForFullVersion"));
     return true;
 }
 
 bool MainState::StartFullVersionDownload() {
-    const AppParams* params = GetAppParams();
-    if (!params || params->demoState != 1) return false;
-    const std::string marker = String(params->demoPath).Std();
-    if (marker.empty() || !IsRegularFile(marker)) return false;
-    // A failed rename changes nothing, so the page is told nothing.
-    if (!RenameWithoutReplacing(marker, WithOldExtension(marker))) return false;
+    AppParams* params = GetAppParams();
+    if (!params || !params->demo.BeginFetch()) return false;
     if (window_) window_->SendEvent(WideString(u"App.DemoDownloadFullVersion"));
     return true;
 }
 
 bool MainState::CancelFullVersionDownload() {
     AppParams* params = GetAppParams();
-    if (!params || params->demoState != 2) return false;
-    params->demoState = 3;
+    if (!params || !params->demo.CancelFetch()) return false;
     if (window_) window_->SendEvent(WideString(u"App.DoExit"));
     return true;
 }

@@ -21,7 +21,8 @@ public:
     // The reserved channel's ceiling in kB/s: its bytes per second still fit an int.
     static constexpr float kMaxChannelKBps = 2000000.0f;
 
-    static MainState* Create(IMainWindow* window, const FeatureFactories& factories = FeatureFactories::Installed());
+    static RefPtr<MainState> Create(IMainWindow* window,
+                                    const FeatureFactories& factories = FeatureFactories::Installed());
 
     bool OnCommand(int code, const WideString& argument) override;
     StepWork Work() const override;

@@ -22,6 +22,19 @@ protected:
     // The codes that start a step of this container in place of the current one.
     virtual bool StartsStep(int /*code*/) const { return false; }
 
+    // Puts a new step of class Step (FunctorStep.h) in place of the current one and
+    // starts it. The current step goes first, so that its work has ended before make
+    // runs, and a step that cannot be made leaves none; make answers the new step's
+    // functor, or null.
+    template <class Step, class Make>
+    bool ReplaceStep(Make&& make) {
+        SetStep(nullptr);
+        auto functor = make();
+        if (!functor) return false;
+        SetStep(new Step(functor.Get()));
+        return functor->Run();
+    }
+
 private:
     RefPtr<IState> step_;
 };

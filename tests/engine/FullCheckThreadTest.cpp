@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -122,7 +123,7 @@ TEST(FullCheckThread, ThreeGoodFilesReportThirdsThenSuccessAndForceTheHashBit) {
     ASSERT_TRUE(version);
     RecordingChecker listener;
     {
-        RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener));
+        auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener);
         ASSERT_TRUE(worker->Start(Wide(tree.Path())));
         EXPECT_FALSE(worker->Start(Wide(tree.Path())));
         ASSERT_TRUE(listener.WaitForReport());
@@ -150,7 +151,7 @@ TEST(FullCheckThread, DamagedFilesAreListedInCheckOrderWithRelativePaths) {
 
     RecordingChecker listener;
     {
-        RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener));
+        auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener);
         ASSERT_TRUE(worker->Start(Wide(tree.Path())));
         ASSERT_TRUE(listener.WaitForReport());
     }
@@ -177,7 +178,7 @@ TEST(FullCheckThread, MinimalSetOnlySkipsOtherContentsButCountsThem) {
     std::filesystem::remove(tree / "bin/other.dll");
     RecordingChecker listener;
     {
-        RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener, true));
+        auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener, true);
         ASSERT_TRUE(worker->Start(Wide(tree.Path())));
         ASSERT_TRUE(listener.WaitForReport());
     }
@@ -190,8 +191,8 @@ TEST(FullCheckThread, PauseHoldsTheWorkerAtTheNextFileUntilResumed) {
     RefPtr<Game::IGameVersion> version = Describe(tree, {{"/", "a", "a"}, {"/", "b", "b"}, {"/", "c", "c"}});
     ASSERT_TRUE(version);
     RecordingChecker listener;
-    RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener));
-    listener.PauseOnFirstProgress(worker.Get());
+    auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener);
+    listener.PauseOnFirstProgress(worker.get());
     ASSERT_TRUE(worker->Start(Wide(tree.Path())));
     ASSERT_TRUE(listener.WaitForEvents(1));
     // Held at the gate: nothing more arrives within a short bounded look.
@@ -209,8 +210,8 @@ TEST(FullCheckThread, DestroyingAPausedWorkerEndsItWithOneReport) {
     std::filesystem::remove(tree / "a");
     RecordingChecker listener;
     {
-        RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener));
-        listener.PauseOnFirstProgress(worker.Get());
+        auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener);
+        listener.PauseOnFirstProgress(worker.get());
         ASSERT_TRUE(worker->Start(Wide(tree.Path())));
         ASSERT_TRUE(listener.WaitForEvents(1));
     }
@@ -251,7 +252,7 @@ TEST(FullCheckThread, StopInterruptsTheReadingOfALargeFile) {
     RecordingChecker listener;
     std::chrono::steady_clock::duration stopTime {};
     {
-        RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener));
+        auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener);
         ASSERT_TRUE(worker->Start(Wide(tree.Path())));
         ASSERT_TRUE(listener.WaitForEvents(1));  // now at, or reading, the large file
         const auto start = std::chrono::steady_clock::now();
@@ -284,7 +285,7 @@ TEST(FullCheckThread, ADamagedModuleOfThisProcessSetsTheSystemFileFlag) {
 
     RecordingChecker listener;
     {
-        RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener));
+        auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener);
         ASSERT_TRUE(worker->Start(Wide(gameFolder)));
         ASSERT_TRUE(listener.WaitForReport());
         const std::string relative = exePath.parent_path().filename().string() + "/" + exePath.filename().string();
@@ -310,7 +311,7 @@ Outcome RunWholeCheck(const SpreadTree& tree, bool minimalSetOnly, unsigned thre
     RefPtr<Game::IGameVersion> version = tree.Version();
     RecordingChecker listener;
     {
-        RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener, minimalSetOnly, threads));
+        auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener, minimalSetOnly, threads);
         EXPECT_TRUE(worker->Start(Wide(tree.Tree().Path())));
         EXPECT_TRUE(listener.WaitForReport());
     }
@@ -403,7 +404,7 @@ TEST(FullCheckThread, PauseAndStopInTheMiddleOfLargeFilesActWithinTheirBounds) {
 
     const std::size_t threadsBefore = ThreadCount();
     RecordingChecker listener;
-    RefPtr<FullCheckThread> worker(new FullCheckThread(version.Get(), &listener, false, 4));
+    auto worker = std::make_unique<FullCheckThread>(version.Get(), &listener, false, 4);
     ASSERT_TRUE(worker->Start(Wide(tree.Path())));
     ASSERT_TRUE(listener.WaitForEvents(1));
     ASSERT_TRUE(ReadsGoOnPast(BytesRead(), 16 << 20));

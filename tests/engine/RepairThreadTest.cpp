@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ struct RepairCase {
     }
     // Runs the worker to its report; false when it did not start or did not report.
     bool Repair(RipPatch* job, DiskSpaceChecker::FreeBytes free = DiskSpaceChecker::MeasureFreeBytes) {
-        RefPtr<RepairThread> worker(new RepairThread(&listener, job, std::move(free)));
+        auto worker = std::make_unique<RepairThread>(&listener, job, std::move(free));
         return worker->Start() && listener.WaitForReport();
     }
 };
@@ -116,7 +117,7 @@ protected:
 
     // Runs the worker to its report.
     void Repair(RipPatch* job, DiskSpaceChecker::FreeBytes free = DiskSpaceChecker::MeasureFreeBytes) {
-        RefPtr<RepairThread> worker(new RepairThread(&repairer, job, std::move(free)));
+        auto worker = std::make_unique<RepairThread>(&repairer, job, std::move(free));
         ASSERT_TRUE(worker->Start());
         EXPECT_FALSE(worker->Start());
         ASSERT_TRUE(repairer.WaitForReport());
@@ -314,7 +315,7 @@ TEST_F(RepairThreadTest, AnotherUsersLinkInThePlaceOfAGameFolderFailsTheEntryAnd
         }
         RefPtr<RipPatch> job(new RipPatch(rip.Get(), WideString(String((folder / "Patches/rip/").c_str()))));
         {
-            RefPtr<RepairThread> worker(new RepairThread(&listener, job.Get()));
+            auto worker = std::make_unique<RepairThread>(&listener, job.Get());
             ASSERT_TRUE(worker->Start());
             ASSERT_TRUE(listener.WaitForReport());
         }
@@ -352,7 +353,7 @@ TEST_F(RepairThreadTest, ATrustedLinkInThePlaceOfAGameFolderLeadsTheFileToWhereI
 TEST_F(RepairThreadTest, AStopAtAGateIsAFailure) {
     const RefPtr<RipPatch> job = Job({{"bin/a.dll", "new"}, {"bin/b.dll", "new"}});
     {
-        RefPtr<RepairThread> worker(new RepairThread(&repairer, job.Get()));
+        auto worker = std::make_unique<RepairThread>(&repairer, job.Get());
         worker->SetPaused(true);
         ASSERT_TRUE(worker->Start());
     }  // released while it waits at its first gate

@@ -207,7 +207,7 @@ TEST_F(SignedListingTest, TheStartCheckFollowsItsListingsAndItsRules) {
     ProgramCheck::Request request;
     request.listings = {installed};
     request.files = {{In("bin/ZIrira.exe"), String("bin/ZIrira.exe")}};
-    RefPtr<ProgramCheck> check = ProgramCheck::Start(request);
+    std::unique_ptr<ProgramCheck> check = ProgramCheck::Start(request);
     ASSERT_NE(check, nullptr);
     for (int i = 0; i < 2000 && !check->Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(check->Done());
@@ -219,7 +219,7 @@ TEST_F(SignedListingTest, ACheckReleasedWhileItReadsStopsAndIsJoined) {
     // A job that waits at its gate until it is stopped: only the release can end it.
     bool stopped = false;
     {
-        RefPtr<ProgramCheck> check = ProgramCheck::Start([&stopped](Game::CheckGate& gate) {
+        std::unique_ptr<ProgramCheck> check = ProgramCheck::Start([&stopped](Game::CheckGate& gate) {
             while (gate.Pass()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             stopped = true;
             return ProgramCheck::Verdict();

@@ -39,7 +39,7 @@ TEST(RootTreeCheck, TheSettingsFilesAreThoseTheRunReads) {
     params->binDir = WideString(u"./");
     params->launcherCfgPath = WideString(u"../Profiles/Launcher.cfg");
     params->globalCfgPath = WideString(u"../Personal/Global.cfg");
-    params->demoPath = WideString(u"../bin/demo.old");
+    params->demo = DemoMarker(DemoState::Full, WideString(u"../bin/demo.old"));
     const std::vector<std::string> installed = {"../Profiles/Launcher.cfg", "../Personal/Global.cfg", "./trd2.bin",
                                                 "../bin/demo.old", "/home/admin/.config/Halvost/PatchSystem.ini"};
     EXPECT_EQ(SettingsFilesOfRun(*params), installed);

@@ -61,12 +61,12 @@ TEST(CommandLineParams, FindsTheDemoState) {
         if (c.bin) WriteWholeFile(tree / "bin/demo.bin", "");
         if (c.old) WriteWholeFile(tree / "bin/demo.old", "");
         RefPtr<AppParams> params = ParamsFor(tree);
-        EXPECT_EQ(params->demoState, c.state);
-        EXPECT_EQ(Narrow(params->demoPath), c.path);
+        EXPECT_EQ(params->demo.PageState(), c.state);
+        EXPECT_EQ(Narrow(params->demo.Path()), c.path);
     }
     GameTree folderMarker;  // a folder of the marker's name is no marker
     std::filesystem::create_directories(folderMarker / "bin/demo.bin");
-    EXPECT_EQ(ParamsFor(folderMarker)->demoState, 0);
+    EXPECT_EQ(ParamsFor(folderMarker)->demo.State(), DemoState::Full);
 }
 
 TEST(CommandLineParams, ReadsTheServerFromLauncherCfgAndClampsItsNumbers) {

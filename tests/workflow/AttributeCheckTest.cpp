@@ -24,7 +24,7 @@
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
-#include "workflow/checks/CheckAttributesState.h"
+#include "workflow/checks/ICheckAttributesFunctor.h"
 
 namespace {
 
@@ -297,9 +297,9 @@ TEST_F(AttributeCheckTest, NamesThatLeadOutOfTheTreeAreSkipped) {
     RecordingChecker listener;
     WideStringVector failures;
     {
-        RefPtr<CheckAttributesThread> worker =
-            CheckAttributesThread::GetOrCreate(work, &listener, &failures, {seam.Function()});
-        ASSERT_TRUE(worker->Start());
+        std::unique_ptr<CheckAttributesThread> worker =
+            CheckAttributesThread::Create(work, &listener, &failures, {seam.Function()});
+        ASSERT_TRUE(worker && worker->Start());
         EXPECT_FALSE(worker->Start());
         ASSERT_EQ(listener.reported.get_future().wait_for(10s), std::future_status::ready);
     }
@@ -322,10 +322,11 @@ TEST_F(AttributeCheckTest, AStopRequestEndsTheWorkBeforeTheNextFileWithoutARepor
     RecordingChecker listener;
     WideStringVector failures;
     {
-        RefPtr<CheckAttributesThread> worker =
-            CheckAttributesThread::GetOrCreate(work, &listener, &failures, {seam.Function()});
-        // One worker at a time: while it lives, asking again gives the same one.
-        EXPECT_EQ(CheckAttributesThread::GetOrCreate({}, &listener, &failures, {}), worker);
+        std::unique_ptr<CheckAttributesThread> worker =
+            CheckAttributesThread::Create(work, &listener, &failures, {seam.Function()});
+        ASSERT_TRUE(worker);
+        // One worker at a time: while it lives, asking again gives none.
+        EXPECT_EQ(CheckAttributesThread::Create({}, &listener, &failures, {}), nullptr);
         ASSERT_TRUE(worker->Start());
         seam.entered.get_future().wait();
         worker->RequestStop();
@@ -375,6 +376,25 @@ TEST_F(AttributeCheckTest, ReleasingTheCheckStopsItsWorkerAndWaitsForItEvenWhenT
     EXPECT_EQ(window.events, std::vector<EventRecord>{{u"CheckAttributes.OnStartChecking"}});
     EXPECT_EQ(ModeOf(game / "b/later.dat"), 0444u);
     EXPECT_EQ(seam.Asked().size(), 1u);
+}
+
+TEST_F(AttributeCheckTest, ASecondCheckDoesNotStartWhileAnotherOnesWorkerWorks) {
+    AddFile("a/", "stuck.dat", 0444);
+    WriteVersion();
+    ModeSeam seam;
+    seam.heldUnder = "a/stuck.dat";
+    RefPtr<CheckAttributesFunctor> first = Create({seam.Function()});
+    ASSERT_TRUE(first && first->Run());
+    seam.entered.get_future().wait();
+    RefPtr<CheckAttributesFunctor> second = Create();
+    EXPECT_FALSE(second->Run());
+    seam.gate.Open();
+    ASSERT_TRUE(TickUntilReported());
+    EXPECT_EQ(window.events.back(), EventRecord{u"CheckAttributes.OnSuccessChecking"});
+    // The first one's worker has gone with it: a check starts again.
+    first = nullptr;
+    second = Create();
+    EXPECT_TRUE(second->Run());
 }
 
 TEST_F(AttributeCheckTest, TheDefaultFactoryMakesACheckOnTheWindowWithItsTimer) {

@@ -185,7 +185,8 @@ public:
                 options.session = LoopbackSessionConfig();
                 options.session.seedUrls.PushBack(String(swarm.WebSeedUrl().c_str()));
                 RefPtr<PatchesDownloadView> view(new PatchesDownloadView(downloadWindow));
-                return RefPtr<IPatchesDownloadFunctor>(PatchesDownloadFunctor::Create(view.Get(), options, patches, 0));
+                return RefPtr<IPatchesDownloadFunctor>(PatchesDownloadFunctor::Create(
+                    view.Get(), options, patches, PatchesDownloadFunctor::DemoPatches::Download));
             };
             FeatureStart container;
             container.state = new VersionUpdateState(w, steps);

@@ -229,11 +229,11 @@ TEST_F(MainStateTest, EchoedTextsGoOutAsTheyCameAndALoginLosesItsLineBreaks) {
 TEST_F(MainStateTest, DemoCommandsFollowTheDemoStateAndNeverReplaceAnOldMarker) {
     TempDir dir;
     RefPtr<AppParams> params(new AppParams);
-    params->demoPath = WideString(String(dir / "bin/demo.bin"));
+    const WideString marker(String(dir / "bin/demo.bin"));
     SetAppParams(params.Get());
     MakeRoot();
 
-    params->demoState = 1;
+    params->demo = DemoMarker(DemoState::Demo, marker);
     EXPECT_FALSE(Command(PageCommand::DemoDownloadFullVersion));  // no marker: nothing sent
     dir.WriteFile("bin/demo.bin", "marker");
     dir.WriteFile("bin/demo.old", "older");
@@ -249,10 +249,10 @@ TEST_F(MainStateTest, DemoCommandsFollowTheDemoStateAndNeverReplaceAnOldMarker) 
     EXPECT_EQ(dir.ReadFile("bin/demo.old"), "marker");
     EXPECT_FALSE(Command(PageCommand::DemoDownloadFullCancel));  // only in demo state 2
 
-    params->demoState = 2;
+    params->demo = DemoMarker(DemoState::Fetching, marker);
     EXPECT_FALSE(Command(PageCommand::DemoAskForFullVersion));
     EXPECT_TRUE(Command(PageCommand::DemoDownloadFullCancel));
-    EXPECT_EQ(params->demoState, 3);
+    EXPECT_EQ(params->demo.State(), DemoState::Cancelled);
     SetAppParams(nullptr);
     EXPECT_EQ(window.events, (std::vector<std::vector<std::u16string>>{
                                  {u"App.AskForFullVersion"}, {u"App.DemoDownloadFullVersion"}, {u"App.DoExit"}}));

@@ -53,7 +53,8 @@ protected:
     }
 
     RefPtr<PatchesDownloadFunctor> MakeStep(
-        int demoState = 0, bool webSeed = true,
+        PatchesDownloadFunctor::DemoPatches demoPatches = PatchesDownloadFunctor::DemoPatches::Download,
+        bool webSeed = true,
         PatchesDownloadFunctor::EarlierFullVersion earlier = PatchesDownloadFunctor::EarlierFullVersion::Keep) {
         DownloadEngineOptions options;
         options.folder = Wide(Patches());
@@ -64,7 +65,7 @@ protected:
             return true;
         };
         RefPtr<PatchesDownloadView> view(new PatchesDownloadView(&window));
-        return PatchesDownloadFunctor::Create(view.Get(), options, patches.Get(), demoState, earlier);
+        return PatchesDownloadFunctor::Create(view.Get(), options, patches.Get(), demoPatches, earlier);
     }
 
     std::string Patches() const { return tree / "Patches/"; }
@@ -92,7 +93,7 @@ TEST_F(PatchesDownload, AChainArrivesWithLiveProgressAndBecomesOnePlanWithTheLas
                                {"game.version", VersionFileWithApplier("1.0.2", "applier 2")},
                                {"bin/VaraRurezod.exe", "applier 2"}});
     swarm.Seed().LimitUploads(512 * 1024);  // a few seconds from the seed alone: many reports
-    RefPtr<PatchesDownloadFunctor> step = MakeStep(0, false);
+    RefPtr<PatchesDownloadFunctor> step = MakeStep(PatchesDownloadFunctor::DemoPatches::Download, false);
     ASSERT_TRUE(step);
     EXPECT_FALSE(step->Working());
     ASSERT_TRUE(step->Run());
@@ -176,7 +177,7 @@ TEST_F(PatchesDownload, TheDemoLeavesOutThePatchesEndingInUnderscoreOneWithTheEx
     // (libtorrent takes names that differ in letter case only for one: a folder apart)
     AddPatch("1.0.1", "demo",
              {{"x.patch", "x"}, {"x_1.patch", "x_1"}, {"caps/x_1.PATCH", "X_1"}, {"game.version", VersionFileOf("1.0.1")}});
-    RefPtr<PatchesDownloadFunctor> step = MakeStep(1);
+    RefPtr<PatchesDownloadFunctor> step = MakeStep(PatchesDownloadFunctor::DemoPatches::Withhold);
     ASSERT_TRUE(step && step->Run());
     ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Patching.OnDownloadComplete") > 0; }));
     RefPtr<CumulativePatch> plan = step->GetResult();
@@ -222,7 +223,7 @@ TEST_F(PatchesDownload, OnlyTheVersionUpdatesDownloadRemovesAnEarlierFullVersion
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteWholeFile(Patches() + "Full/data/x.pak", "partial"));
         patches = c.withPatches ? requested : RefPtr<PatchInfos>();
-        RefPtr<PatchesDownloadFunctor> step = MakeStep(0, true, c.earlier);
+        RefPtr<PatchesDownloadFunctor> step = MakeStep(PatchesDownloadFunctor::DemoPatches::Download, true, c.earlier);
         EXPECT_EQ(static_cast<bool>(step), c.withPatches);
         EXPECT_EQ(std::filesystem::exists(Patches() + "Full"), c.stays) << static_cast<int>(c.earlier);
         EXPECT_TRUE(std::filesystem::exists(Patches()));

@@ -176,6 +176,21 @@ TEST_F(RepairTest, AFullDiskIsPageCodeOne) {
     EXPECT_EQ(RepairFunctor::PageCode(RepairThread::kBadDownload), 0);
 }
 
+// Nothing moves unwatched: without a timer for its reports the repair does not start,
+// and the page hears that it failed.
+TEST_F(RepairTest, WithoutATimerThatRunsNothingMovesAndThePageHearsTheFailure) {
+    const RefPtr<RipPatch> job = Job({{"data/b.pak", "fresh"}});
+    RefPtr<RepairView> view(new RepairView(&window));
+    RefPtr<RepairFunctor> functor = RepairFunctor::Create(view.Get(), params.Get(), job.Get());
+    ASSERT_TRUE(functor);
+    timers.FailNextArm();
+    EXPECT_FALSE(functor->Run());
+    EXPECT_FALSE(functor->Working());
+    EXPECT_EQ(window.events, (std::vector<EventRecord>{{u"Repair.OnApply"},
+                                                       {u"Repair.OnFail", u"0", u"data/b.pak", u"5", u"5", u"0"}}));
+    EXPECT_FALSE(tree.Exists("game/data/b.pak"));
+}
+
 TEST_F(RepairTest, ReleasingTheStepDuringAQuestionEndsTheWorkerWithoutAnotherEvent) {
     tree.WriteFile("game/bin/locked.dll/keep", "a folder where the file goes");
     const RefPtr<RipPatch> job = Job({{"bin/locked.dll", "fresh"}, {"bin/after.dll", "after"}});

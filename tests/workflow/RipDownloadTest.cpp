@@ -95,7 +95,7 @@ protected:
         params = new AppParams();
         params->gameRoot = WideString(u"../");
         params->patchesDir = WideString(u"../Patches/");
-        params->demoPath = WideString(u"../bin/demo.old");
+        params->demo = DemoMarker(DemoState::Full, WideString(u"../bin/demo.old"));
         ASSERT_TRUE(Path::CreateFolders(String((game / "Patches").c_str())));
     }
 
@@ -328,7 +328,6 @@ TEST_F(RipDownloadTest, TheDemoMarkerNamesTheDownloadAndGoesOnceItIsIn) {
     const std::string torrent =
         swarm.Publish("Rip", {{"data/x.pak", PatternBytes(3 * kPiece, 9)}, {"data/y.pak", PatternBytes(kPiece, 8)}});
     ASSERT_FALSE(torrent.empty());
-    params->demoState = 2;
     const struct {
         const char* name;
         const char16_t* torrentName;
@@ -342,7 +341,7 @@ TEST_F(RipDownloadTest, TheDemoMarkerNamesTheDownloadAndGoesOnceItIsIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.events.clear();
-        params->demoState = 2;
+        params->demo = DemoMarker(DemoState::Fetching, WideString(u"../bin/demo.old"));
         std::filesystem::remove(game / "bin/demo.old");
         if (c.markerThere) WriteWholeFile(game / "bin/demo.old", "before");
         RefPtr<Rip> rip(new Rip());
@@ -356,7 +355,7 @@ TEST_F(RipDownloadTest, TheDemoMarkerNamesTheDownloadAndGoesOnceItIsIn) {
         ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Repair.OnDownloadComplete") >= 3; }));
         EXPECT_EQ(Count(u"App.SetDemoState"), 1u);
         EXPECT_FALSE(FileExistsAt(game / "bin/demo.old"));
-        EXPECT_EQ(params->demoState, 0);
+        EXPECT_EQ(params->demo.State(), DemoState::Full);
         download = nullptr;
         std::filesystem::remove_all(game / "Patches/Rip");
     }

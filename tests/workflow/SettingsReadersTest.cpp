@@ -56,11 +56,8 @@ const Reader kReaders[] = {
      [](const std::string& base) { return Narrow(ReadMainSite(String((base + "/bin/trd2.bin").c_str()))); }},
     {"the demo marker, which names a download to delete", "bin/demo.old", "Full_1",
      [](const std::string& base) {
-         RefPtr<AppParams> params(new AppParams);
-         params->demoState = 3;
-         params->demoPath = Wide(base + "/bin/demo.old");
-         params->patchesDir = Wide(base + "/Patches/");
-         FinalizeDemoMarker(*params);
+         DemoMarker cancelled(DemoState::Cancelled, Wide(base + "/bin/demo.old"));
+         cancelled.EndRun(Wide(base + "/Patches/"));
          return std::filesystem::exists(base + "/Patches/Full_1") ? std::string() : std::string("deleted");
      }},
 };

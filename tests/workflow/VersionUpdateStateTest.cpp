@@ -10,7 +10,7 @@
 #include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/patches/IPatchesDownloadFunctor.h"
-#include "workflow/patches/PatchesRequestState.h"
+#include "workflow/patches/IPatchesRequestFunctor.h"
 #include "workflow/patches/VersionUpdateState.h"
 
 namespace {

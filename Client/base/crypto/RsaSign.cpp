@@ -30,13 +30,12 @@ RsaSign::~RsaSign() {
     if (imported_) rsa_free(&key_);
 }
 
-RsaSign* RsaSign::Create(const void* keyBytes, std::size_t length) {
+RefPtr<RsaSign> RsaSign::Create(const void* keyBytes, std::size_t length) {
     RegisterDescriptors();
-    RsaSign* sign = new RsaSign();
+    RefPtr<RsaSign> sign(new RsaSign());
     if (!keyBytes || length == 0 ||
         rsa_import(static_cast<const unsigned char*>(keyBytes), static_cast<unsigned long>(length), &sign->key_) !=
             CRYPT_OK) {
-        delete sign;
         return nullptr;
     }
     sign->imported_ = true;

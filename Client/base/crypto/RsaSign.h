@@ -9,7 +9,7 @@ class RsaSign final : public IRsaSign {
 public:
     // The key is DER as rsa_import reads it (PKCS #1 or SubjectPublicKeyInfo, public
     // or private). Null when the bytes are not a key.
-    static RsaSign* Create(const void* keyBytes, std::size_t length);
+    static RefPtr<RsaSign> Create(const void* keyBytes, std::size_t length);
 
     bool Sign(const void* data, std::size_t length, ByteVector& out) override;
     bool Verify(const void* data, std::size_t length, const void* signature, std::size_t signatureLength) override;

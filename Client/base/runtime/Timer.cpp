@@ -20,7 +20,7 @@ TimerList& Timers() {
 
 }  // namespace
 
-Timer* Timer::Create(int id, TimerHost* host) { return new Timer(id, host); }
+RefPtr<Timer> Timer::Create(int id, TimerHost* host) { return RefPtr<Timer>(new Timer(id, host)); }
 
 Timer::Timer(int id, TimerHost* host) : id_(id), host_(host), serial_(Timers().nextSerial++) {
     Timers().entries.PushBack(WeakPtr<Timer>(this));

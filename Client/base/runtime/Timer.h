@@ -19,9 +19,8 @@ public:
 
 class Timer final : public ITimer {
 public:
-    // A new stopped timer; the caller's RefPtr takes the first reference. The host
-    // must outlive the timer.
-    static Timer* Create(int id, TimerHost* host);
+    // A new stopped timer. The host must outlive the timer.
+    static RefPtr<Timer> Create(int id, TimerHost* host);
 
     // False when already running, or when the host could not arm it.
     bool Start(int milliseconds) override;

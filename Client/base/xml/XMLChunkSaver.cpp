@@ -38,17 +38,17 @@ CXMLChunkSaver::~CXMLChunkSaver() {
     ReleaseContents();
 }
 
-CXMLChunkSaver* CXMLChunkSaver::Open(CDataStream* stream, int mode, const String& documentPath) {
+ObjectRef<CXMLChunkSaver> CXMLChunkSaver::Open(CDataStream* stream, int mode, const String& documentPath) {
     if (!stream) return nullptr;
     if (mode == kRead) {
         if (stream->Size() == 0) return nullptr;
-        auto* saver = new CXMLChunkSaver(true, documentPath);
+        ObjectRef<CXMLChunkSaver> saver(new CXMLChunkSaver(true, documentPath));
         const bool usable = !stream->HasError();
         saver->StartReading(usable ? reinterpret_cast<const char*>(stream->Data()) : nullptr,
                             usable ? stream->Size() : 0);
         return saver;
     }
-    auto* saver = new CXMLChunkSaver(false, documentPath);
+    ObjectRef<CXMLChunkSaver> saver(new CXMLChunkSaver(false, documentPath));
     if (stream->IsWritable() && !stream->HasError()) {
         saver->streamSink_ = std::make_unique<XmlStreamSink>(stream);
         saver->StartWriting(saver->streamSink_.get());
@@ -56,16 +56,17 @@ CXMLChunkSaver* CXMLChunkSaver::Open(CDataStream* stream, int mode, const String
     return saver;
 }
 
-CXMLChunkSaver* CXMLChunkSaver::OpenReading(const char* text, std::size_t length, const String& documentPath) {
+ObjectRef<CXMLChunkSaver> CXMLChunkSaver::OpenReading(const char* text, std::size_t length,
+                                                     const String& documentPath) {
     if (!text || length == 0) return nullptr;
-    auto* saver = new CXMLChunkSaver(true, documentPath);
+    ObjectRef<CXMLChunkSaver> saver(new CXMLChunkSaver(true, documentPath));
     saver->StartReading(text, length);
     return saver;
 }
 
-CXMLChunkSaver* CXMLChunkSaver::OpenWriting(NLXML::IXmlSink* sink, const String& documentPath) {
+ObjectRef<CXMLChunkSaver> CXMLChunkSaver::OpenWriting(NLXML::IXmlSink* sink, const String& documentPath) {
     if (!sink) return nullptr;
-    auto* saver = new CXMLChunkSaver(false, documentPath);
+    ObjectRef<CXMLChunkSaver> saver(new CXMLChunkSaver(false, documentPath));
     saver->StartWriting(sink);
     return saver;
 }

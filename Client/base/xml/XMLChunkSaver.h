@@ -21,11 +21,11 @@ public:
     // needs at least one byte; any other mode writes into a writable stream (a stream
     // that is not writable gives a saver that refuses every write and prints nothing).
     // Null without a usable stream.
-    static CXMLChunkSaver* Open(CDataStream* stream, int mode, const String& documentPath);
+    static ObjectRef<CXMLChunkSaver> Open(CDataStream* stream, int mode, const String& documentPath);
     // A reading saver over a copy of text; null when the text is empty.
-    static CXMLChunkSaver* OpenReading(const char* text, std::size_t length, const String& documentPath);
+    static ObjectRef<CXMLChunkSaver> OpenReading(const char* text, std::size_t length, const String& documentPath);
     // A writing saver printing into sink (which must outlive it); null without a sink.
-    static CXMLChunkSaver* OpenWriting(NLXML::IXmlSink* sink, const String& documentPath);
+    static ObjectRef<CXMLChunkSaver> OpenWriting(NLXML::IXmlSink* sink, const String& documentPath);
 
     ~CXMLChunkSaver() override;
 

@@ -4,6 +4,7 @@
 // hashed on a pool of threads, and the reports come in list order, exactly as from one
 // thread checking file after file. The threads stop cooperatively: the destructor stops
 // the gate, which they pass before every file and between read chunks, and joins them.
+// Its one owner holds it by std::unique_ptr and lets it go before the listener.
 #include <thread>
 
 #include "base/runtime/RefCounter.h"
@@ -15,13 +16,16 @@
 
 class Rip;
 
-class FullCheckThread final : public RefCounter {
+class FullCheckThread final {
 public:
     // minimalSetOnly: check only the contents of the minimal set (progressive download
     // with the minimum check); the others are skipped but still count for progress.
     // threads: how many hash at once (0: one per processor; 1: the reporting thread alone).
     FullCheckThread(Game::IGameVersion* version, IChecker* listener, bool minimalSetOnly = false,
                     unsigned threads = 0);
+    FullCheckThread(const FullCheckThread&) = delete;
+    FullCheckThread& operator=(const FullCheckThread&) = delete;
+    ~FullCheckThread();
 
     // Starts the worker once; false when it already started or the thread cannot be made.
     bool Start(const WideString& gameFolder);
@@ -34,7 +38,6 @@ public:
     bool IsLoadedModule(const String& relativePath) const { return modules_.Contains(relativePath); }
 
 private:
-    ~FullCheckThread() override;
     void Run();
     // Checks the files into rip, reporting progress; stops early when the gate stops.
     void CheckFiles(Rip& rip);

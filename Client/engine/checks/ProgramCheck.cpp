@@ -2,12 +2,12 @@
 
 #include <system_error>
 
-RefPtr<ProgramCheck> ProgramCheck::Start(Job job) {
+std::unique_ptr<ProgramCheck> ProgramCheck::Start(Job job) {
     if (!job) return nullptr;
-    RefPtr<ProgramCheck> check(new ProgramCheck(std::move(job)));
+    std::unique_ptr<ProgramCheck> check(new ProgramCheck(std::move(job)));
     try {
-        // The thread holds no reference: the destructor stops and joins it.
-        check->thread_ = std::thread([self = check.Get()] {
+        // The destructor stops and joins the thread before anything of the check goes.
+        check->thread_ = std::thread([self = check.get()] {
             self->verdict_ = self->job_(self->gate_);
             self->done_.store(true, std::memory_order_release);
         });
@@ -17,7 +17,7 @@ RefPtr<ProgramCheck> ProgramCheck::Start(Job job) {
     return check;
 }
 
-RefPtr<ProgramCheck> ProgramCheck::Start(Request request) {
+std::unique_ptr<ProgramCheck> ProgramCheck::Start(Request request) {
     return Start([request = std::move(request)](Game::CheckGate& gate) { return Run(request, gate); });
 }
 

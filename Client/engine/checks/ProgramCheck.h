@@ -4,24 +4,25 @@
 // on a thread of its own, so that the window's thread never waits for a disk. The owner
 // starts it, looks at Done() on its window timer and then takes the verdict; it starts
 // the program only while the program's file is still the one read (Verdict::identity).
-// Releasing the last reference stops the reading at its next chunk and joins the thread.
+// Its one owner holds it by std::unique_ptr; letting it go stops the reading at its
+// next chunk and joins the thread.
 //
 //   ProgramCheck::Request request;
 //   request.listings.push_back({installedVersionFile});
 //   request.files.push_back({"/game/bin/ZIrira.exe", "bin/ZIrira.exe"});
-//   RefPtr<ProgramCheck> check = ProgramCheck::Start(request);
+//   std::unique_ptr<ProgramCheck> check = ProgramCheck::Start(request);
 //   ... on the owner's timer: if (check->Done() && check->Result().Passed()) start it
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
 #include "engine/checks/SignedListing.h"
 #include "engine/gamedata/CheckGate.h"
 
-class ProgramCheck final : public RefCounter {
+class ProgramCheck final {
 public:
     // A signed version file to look files up in.
     struct Listing {
@@ -70,8 +71,12 @@ public:
     using Job = std::function<Verdict(Game::CheckGate& gate)>;
 
     // Starts the job on a thread of its own; null when no thread can be made.
-    static RefPtr<ProgramCheck> Start(Job job);
-    static RefPtr<ProgramCheck> Start(Request request);
+    static std::unique_ptr<ProgramCheck> Start(Job job);
+    static std::unique_ptr<ProgramCheck> Start(Request request);
+
+    ProgramCheck(const ProgramCheck&) = delete;
+    ProgramCheck& operator=(const ProgramCheck&) = delete;
+    ~ProgramCheck();
 
     // The request's check, on the calling thread.
     static Verdict Run(const Request& request, Game::CheckGate& gate);
@@ -82,7 +87,6 @@ public:
 
 private:
     explicit ProgramCheck(Job job) : job_(std::move(job)) {}
-    ~ProgramCheck() override;
 
     Job job_;
     Game::CheckGate gate_;

@@ -7,7 +7,8 @@
 // IRepairer whether to try again. The download folder is removed at the end, whatever
 // the outcome, without following a link. The thread stops cooperatively: the
 // destructor stops the gate, which it passes before every entry and every try, and
-// joins it. An owner with a question pending answers it before letting the worker go.
+// joins it. Its one owner holds it by std::unique_ptr; an owner with a question
+// pending answers it before letting the worker go.
 #include <cstdint>
 #include <thread>
 
@@ -19,7 +20,7 @@
 #include "engine/checks/RipPatch.h"
 #include "engine/gamedata/CheckGate.h"
 
-class RepairThread final : public RefCounter {
+class RepairThread final {
 public:
     // The codes of IRepairer::SetFailed.
     static constexpr int kNoDiskSpace = 2;
@@ -34,6 +35,9 @@ public:
 
     // free measures the target's file system when a file cannot be placed.
     RepairThread(IRepairer* listener, RipPatch* job, DiskSpaceChecker::FreeBytes free = DiskSpaceChecker::MeasureFreeBytes);
+    RepairThread(const RepairThread&) = delete;
+    RepairThread& operator=(const RepairThread&) = delete;
+    ~RepairThread();
 
     // Starts the worker once; false when it already started or the thread cannot be made.
     bool Start();
@@ -44,7 +48,6 @@ public:
     bool WaitWhilePaused() { return gate_.Pass(); }
 
 private:
-    ~RepairThread() override;
     void Run();
     // 0 once the entry is in place, else a failure code.
     int RepairEntry(RipEntry& entry, const String& gameFolder);

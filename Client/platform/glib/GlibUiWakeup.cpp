@@ -45,10 +45,11 @@ private:
 
 }  // namespace
 
-std::shared_ptr<UiWakeup> MakeUiWakeup(std::function<void()> callback) {
+std::unique_ptr<UiWakeup> MakeUiWakeup(std::function<void()> callback) {
     if (!callback) return nullptr;
     const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (fd < 0) return nullptr;
-    auto wakeup = std::make_shared<GlibUiWakeup>(fd, std::move(callback));
-    return wakeup->Armed() ? wakeup : nullptr;
+    auto wakeup = std::make_unique<GlibUiWakeup>(fd, std::move(callback));
+    if (!wakeup->Armed()) return nullptr;
+    return wakeup;
 }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/config/GlobalVar.h"
-#include "shell/DemoMarker.h"
 #include "shell/ProgramStarts.h"
 #include "shell/html/PageCommands.h"
 #include "shell/resources/StringIds.h"
@@ -109,7 +108,7 @@ bool HTMLViewer::OnAppCommand(int code, const WideString& argument) {
         break;
     case PageCommand::Exit:
         root_.Reset();
-        if (params_ && params_->demoState == 3) FinalizeDemoMarker(*params_);
+        if (params_) params_->demo.EndRun(params_->patchesDir);
         EndDialog(2);
         break;
     case PageCommand::SafeRestart:

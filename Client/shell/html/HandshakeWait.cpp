@@ -2,8 +2,8 @@
 
 #include <utility>
 
-HandshakeWait* HandshakeWait::Create(TimerHost* host, std::function<void()> onExpired) {
-    return new HandshakeWait(host, std::move(onExpired));
+RefPtr<HandshakeWait> HandshakeWait::Create(TimerHost* host, std::function<void()> onExpired) {
+    return RefPtr<HandshakeWait>(new HandshakeWait(host, std::move(onExpired)));
 }
 
 HandshakeWait::HandshakeWait(TimerHost* host, std::function<void()> onExpired)

@@ -12,7 +12,7 @@ public:
     static constexpr int kTimerId = 666;
 
     // onExpired runs once, when the wait ends unanswered.
-    static HandshakeWait* Create(TimerHost* host, std::function<void()> onExpired);
+    static RefPtr<HandshakeWait> Create(TimerHost* host, std::function<void()> onExpired);
 
     bool Start(int milliseconds);
     void Cancel();

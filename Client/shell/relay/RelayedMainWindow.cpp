@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/runtime/StrUtil.h"
-#include "shell/DemoMarker.h"
 #include "shell/html/HtmlScript.h"
 #include "shell/html/PageCommands.h"
 #include "shell/relay/RelayProtocol.h"
@@ -91,6 +90,6 @@ void RelayedMainWindow::OnPlayerGone() {
     // As the page's exit: the workflow stops, and a cancelled full version leaves its
     // marker as it should.
     root_.Reset();
-    if (params_ && params_->demoState == 3) FinalizeDemoMarker(*params_);
+    if (params_) params_->demo.EndRun(params_->patchesDir);
     EndDialog(2);
 }

@@ -22,76 +22,43 @@ CheckAttributesFunctor::CheckAttributesFunctor(CheckAttributesView* view, AppPar
 
 CheckAttributesFunctor::~CheckAttributesFunctor() {
     // The worker may still write the list and report: it goes before them.
-    if (timer_) timer_->Stop();
-    timer_ = nullptr;
+    report_.Stop();
     worker_ = nullptr;
 }
 
 bool CheckAttributesFunctor::Run() {
     view_->OnStartChecking();
-    if (worker_ || timer_) return false;
-    RefPtr<ITimer> timer = view_->CreateTimer();
-    if (!timer) return false;
-    timer->OnTick.Connect<&CheckAttributesFunctor::OnTick>(this);
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        result_ = Result::None;
-        changed_ = false;
-    }
+    if (worker_ || report_.IsRunning()) return false;
+    if (!report_.Start(this, view_->CreateTimer(), kTickMs, [this](Result result) { Tell(result); })) return false;
     // The version object is made and read here, on the UI thread; the worker gets a copy
     // of its names.
     RefPtr<Game::IGameVersion> version = params_->GetGameVersion();
     AttributeWorkList work = AttributeWorkList::FromVersion(version.Get(), StrUtil::ToNarrow(params_->gameRoot).Std());
-    if (!wakeup_) wakeup_ = MakeUiWakeup([this] { OnWorkerEnded(); });
-    RefPtr<CheckAttributesThread> worker =
-        CheckAttributesThread::GetOrCreate(std::move(work), this, &failedFolders_, options_);
-    if (!worker->Start() || !timer->Start(kTickMs)) {
-        timer->Stop();
+    // Another check's worker may still live: this one does not start then.
+    std::unique_ptr<CheckAttributesThread> worker =
+        CheckAttributesThread::Create(std::move(work), this, &failedFolders_, options_);
+    if (!worker || !worker->Start()) {
+        report_.Stop();
         return false;
     }
-    worker_ = worker;
-    timer_ = timer;
+    worker_ = std::move(worker);
     return true;
 }
 
 void CheckAttributesFunctor::SetSuccess() {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        result_ = Result::Success;
-        changed_ = true;
-    }
-    if (wakeup_) wakeup_->Notify();
+    report_.Write([](Result& result) { result = Result::Success; }, WorkerNews::Now);
 }
 
 void CheckAttributesFunctor::SetFailed(Rip*) {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        result_ = Result::Failure;
-        changed_ = true;
-    }
-    if (wakeup_) wakeup_->Notify();
+    report_.Write([](Result& result) { result = Result::Failure; }, WorkerNews::Now);
 }
 
-void CheckAttributesFunctor::OnWorkerEnded() {
-    RefPtr<CheckAttributesFunctor> keep(this);  // the page's answer may replace the step
-    if (timer_) OnTick(0);
-}
-
-bool CheckAttributesFunctor::OnTick(std::int64_t) {
-    Result result;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (!changed_) return true;
-        changed_ = false;
-        result = result_;
-    }
-    if (result == Result::None) return true;
-    timer_->Stop();
-    timer_ = nullptr;
+void CheckAttributesFunctor::Tell(Result result) {
+    if (result == Result::None) return;
+    report_.Stop();
     if (result == Result::Success) {
         view_->OnSuccessChecking();
     } else {
         view_->OnFailedChecking(failedFolders_);
     }
-    return true;
 }

@@ -1,13 +1,12 @@
 #pragma once
 // Runs the attribute check: the worker gives the listed game files their write bit on
-// its own thread and reports here under the lock; its report wakes the UI loop, which
-// turns it into the page event at once (a 1000 ms window timer still looks, should the
+// its own thread and reports its outcome (WorkerReport.h), which wakes the UI loop and
+// becomes the page event at once (a 1000 ms window timer still looks, should the
 // wake-up be missing).
 #include <memory>
-#include <mutex>
 
-#include "platform/UiWakeup.h"
 #include "shell/AppParams.h"
+#include "workflow/WorkerReport.h"
 #include "workflow/checks/CheckAttributesThread.h"
 #include "workflow/checks/CheckAttributesView.h"
 #include "workflow/checks/ICheckAttributesFunctor.h"
@@ -35,20 +34,14 @@ private:
     void SetSuccess() override;
     void SetFailed(Rip*) override;
 
-    bool OnTick(std::int64_t elapsed);
-    void OnWorkerEnded();
+    void Tell(Result result);
 
     RefPtr<CheckAttributesView> view_;
     RefPtr<AppParams> params_;
     CheckAttributesThread::Options options_;
-    RefPtr<CheckAttributesThread> worker_;
-    RefPtr<ITimer> timer_;
-    // Made before the worker starts and kept until it has been joined.
-    std::shared_ptr<UiWakeup> wakeup_;
-
-    std::mutex lock_;  // guards the two below
-    bool changed_ = false;
-    Result result_ = Result::None;
+    WorkerReport<Result> report_;
     // Written by the worker before it reports; read here only after the report was seen.
     WideStringVector failedFolders_;
+    // Goes first: the worker may still write the list and report.
+    std::unique_ptr<CheckAttributesThread> worker_;
 };

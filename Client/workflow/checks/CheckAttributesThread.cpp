@@ -119,9 +119,10 @@ FileOutcome MakeOwnerWritable(TreeFolder& folder, const std::string& name, const
     return outcome;
 }
 
-WeakPtr<CheckAttributesThread>& Holder() {
-    static WeakPtr<CheckAttributesThread> holder;
-    return holder;
+// The worker that lives now; UI thread only.
+const CheckAttributesThread*& Live() {
+    static const CheckAttributesThread* live = nullptr;
+    return live;
 }
 
 }  // namespace
@@ -170,11 +171,13 @@ bool AddOwnerWriteBit(int fd, mode_t mode, const std::string&) {
     return ::fchmod(fd, (mode & 07777) | S_IWUSR) == 0;
 }
 
-RefPtr<CheckAttributesThread> CheckAttributesThread::GetOrCreate(AttributeWorkList work, IChecker* listener,
-                                                                 WideStringVector* failures, const Options& options) {
-    if (RefPtr<CheckAttributesThread> live = Holder().Lock()) return live;
-    RefPtr<CheckAttributesThread> worker(new CheckAttributesThread(std::move(work), listener, failures, options));
-    Holder() = worker.Get();
+std::unique_ptr<CheckAttributesThread> CheckAttributesThread::Create(AttributeWorkList work, IChecker* listener,
+                                                                     WideStringVector* failures,
+                                                                     const Options& options) {
+    if (Live()) return nullptr;
+    std::unique_ptr<CheckAttributesThread> worker(
+        new CheckAttributesThread(std::move(work), listener, failures, options));
+    Live() = worker.get();
     return worker;
 }
 
@@ -188,7 +191,7 @@ CheckAttributesThread::CheckAttributesThread(AttributeWorkList work, IChecker* l
 }
 
 CheckAttributesThread::~CheckAttributesThread() {
-    if (Holder().Peek() == this) Holder().Reset();
+    if (Live() == this) Live() = nullptr;
     if (!thread_.joinable()) return;
     RequestStop();
     thread_.join();

@@ -4,19 +4,14 @@
 
 RefPtr<ITimer> CheckAttributesView::CreateTimer() { return CreateWindowTimer(TimerId::AttributeCheck); }
 
-void CheckAttributesView::OnStartChecking() {
-    if (window_) window_->SendEvent(WideString(u"CheckAttributes.OnStartChecking"));
-}
+void CheckAttributesView::OnStartChecking() { Send(u"CheckAttributes.OnStartChecking"); }
 
-void CheckAttributesView::OnSuccessChecking() {
-    if (window_) window_->SendEvent(WideString(u"CheckAttributes.OnSuccessChecking"));
-}
+void CheckAttributesView::OnSuccessChecking() { Send(u"CheckAttributes.OnSuccessChecking"); }
 
 void CheckAttributesView::OnFailedChecking(const WideStringVector& folders) {
-    if (!window_) return;
     if (folders.Empty()) {
-        window_->SendEvent(WideString(u"CheckAttributes.OnFailedChecking_UnknownError"));
+        Send(u"CheckAttributes.OnFailedChecking_UnknownError");
     } else {
-        window_->SendEventArgs(WideString(u"CheckAttributes.OnFailedChecking_ResetAttrError"), folders);
+        Send(u"CheckAttributes.OnFailedChecking_ResetAttrError", folders);
     }
 }

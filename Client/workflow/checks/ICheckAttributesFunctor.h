@@ -1,19 +1,14 @@
 #pragma once
-// What the version-update container needs of an attribute check: start it.
+// The attribute check as the version-update container sees it: a step to start, which
+// tells the page it starts and then starts (false when it cannot start or has already
+// run). Nothing takes a result from it, and it answers for no work in progress.
 #include <functional>
 
-#include "base/runtime/RefCounter.h"
 #include "shell/html/IMainWindow.h"
+#include "workflow/FunctorStep.h"
 
-class ICheckAttributesFunctor : public RefCounter {
-public:
-    // Tells the page the check starts, then starts it; false when it cannot start or
-    // has already run.
-    virtual bool Run() = 0;
-
-protected:
-    ~ICheckAttributesFunctor() override = default;
-};
+using ICheckAttributesFunctor = IStepFunctor;
+using CheckAttributesState = FunctorStep<ICheckAttributesFunctor>;
 
 // Makes the attribute check's functor for the window (null when it cannot run).
 using AttributeCheckFactory = std::function<RefPtr<ICheckAttributesFunctor>(IMainWindow* window)>;

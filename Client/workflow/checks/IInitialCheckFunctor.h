@@ -1,14 +1,14 @@
 #pragma once
-// What the version-update container needs of an initial check: run it.
+// What the version-update container needs of an initial check: its start (it checks a
+// plan left in the patches folder; the outcome reaches the page later), and the finish
+// of a reinstall that it found cut short.
 #include <functional>
 
-#include "base/runtime/RefCounter.h"
 #include "shell/html/IMainWindow.h"
+#include "workflow/FunctorStep.h"
 
-class IInitialCheckFunctor : public RefCounter {
+class IInitialCheckFunctor : public IStepFunctor {
 public:
-    // Checks a plan left in the patches folder; the outcome reaches the page later.
-    virtual bool Run() = 0;
     // Finishes a reinstall that the check found cut short (the page's 2702 with the
     // reinstall mode); false when there is none to finish.
     virtual bool FinishReinstall() { return false; }

@@ -20,7 +20,7 @@ void InitialCheckView::OnUnfinishedInstall(const WideString& installed, const Wi
     WideStringVector arguments;
     arguments.PushBack(installed);
     arguments.PushBack(applierLog);
-    if (window_) window_->SendEventArgs(WideString(u"InitialCheck.OnUnfinishedInstall"), arguments);
+    Send(u"InitialCheck.OnUnfinishedInstall", arguments);
 }
 
 void InitialCheckView::OnReinstalled() { Send(u"InitialCheck.OnReinstalled"); }
@@ -29,10 +29,6 @@ void InitialCheckView::OnReinstallUnfinished() { Send(u"InitialCheck.OnReinstall
 
 void InitialCheckView::EndWindow() {
     if (window_) window_->EndDialog(2);
-}
-
-void InitialCheckView::Send(const char16_t* name) {
-    if (window_) window_->SendEvent(WideString(name));
 }
 
 void InitialCheckView::OnSlowAnswer() { Send(u"InitialCheck.OnSlowAnswer"); }

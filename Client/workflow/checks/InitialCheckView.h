@@ -34,6 +34,4 @@ public:
 
 private:
     ~InitialCheckView() override = default;
-
-    void Send(const char16_t* name);
 };

@@ -96,7 +96,7 @@ struct DownloadEngineOptions {
     // Takes the session's alerts as soon as they wait, between ticks, so that a finish
     // completes at once (default: a wake-up of the program's main loop; tests that
     // tick by hand have no loop and lose nothing).
-    std::function<std::shared_ptr<UiWakeup>(std::function<void()>)> makeWakeup = &MakeUiWakeup;
+    std::function<std::unique_ptr<UiWakeup>(std::function<void()>)> makeWakeup = &MakeUiWakeup;
 
     // The player's settings: ports 6968-6978, the seed servers of the string table,
     // "uploadLimit", public discovery on.
@@ -230,6 +230,7 @@ private:
     TorrentsLog log_;
     RefPtr<IDiskSpaceChecker> checker_;
     RefPtr<ITimer> timer_;
+    // Shared with the session's notification, which its own thread calls.
     std::shared_ptr<UiWakeup> wakeup_;
     int phase_ = Starting;
     int pausedCount_ = 0;

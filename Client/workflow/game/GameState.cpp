@@ -1,8 +1,5 @@
 #include "workflow/game/GameState.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
 #include "shell/DemoMarker.h"
@@ -100,7 +97,7 @@ bool GameState::RunGame(const WideString& argument) {
 void GameState::RemoveFullVersionLeftovers() {
     const AppParams* params = GetAppParams();
     // The current step is only ever the full-version request or download.
-    if (!params || params->demoState == 1 || GetStep()) return;
+    if (!params || params->demo.IsDemo() || GetStep()) return;
     RemoveDownloadFolder(params->patchesDir, WideString(kFullVersionFolder));
 }
 
@@ -172,8 +169,7 @@ bool GameState::InstallFullVersion() {
         if (window_) window_->SendEvent(WideString(u"Game.FullInstallationFailed"));
         return true;
     }
-    std::error_code ignored;
-    std::filesystem::remove(StrUtil::ToNarrow(params->demoPath).Std(), ignored);
+    params->demo.FullVersionInstalled();
     RemoveDownloadFolder(params->patchesDir, WideString(kFullVersionFolder));
     if (window_) window_->SendEvent(WideString(u"Game.ExitGame"));
     return true;

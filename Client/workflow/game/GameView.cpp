@@ -29,22 +29,12 @@ void GameView::OnVtConnectFail() { Send(u"Game.OnVtConnectFail"); }
 void GameView::OnVtConnectionLost() { Send(u"Game.OnVtConnectionLost"); }
 
 void GameView::OnDownloading(int percent, bool allRequiredComplete) {
-    if (!window_) return;
     WideStringVector arguments;
     arguments.PushBack(StrUtil::FormatW("%d", percent));
     arguments.PushBack(WideString(allRequiredComplete ? u"1" : u"0"));
-    window_->SendEventArgs(WideString(u"Game.OnDownloading"), arguments);
+    Send(u"Game.OnDownloading", arguments);
 }
 
 void GameView::OnDownloadingFinished() { Send(u"Game.OnDownloadingFinished"); }
 
-void GameView::Send(const char16_t* name) {
-    if (window_) window_->SendEvent(WideString(name));
-}
-
-void GameView::SendNumber(const char16_t* name, int value) {
-    if (!window_) return;
-    WideStringVector arguments;
-    arguments.PushBack(StrUtil::FormatW("%d", value));
-    window_->SendEventArgs(WideString(name), arguments);
-}
+void GameView::SendNumber(const char16_t* name, int value) { Send(name, StrUtil::FormatW("%d", value)); }

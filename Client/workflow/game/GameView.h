@@ -35,6 +35,5 @@ public:
 private:
     ~GameView() override = default;
 
-    void Send(const char16_t* name);
     void SendNumber(const char16_t* name, int value);
 };

@@ -5,12 +5,12 @@
 // events; its end as "LauncherDownload.OnFinishFilesDownload".
 #include <functional>
 
-#include "shell/html/IState.h"
+#include "workflow/FunctorStep.h"
 #include "workflow/StateIds.h"
 #include "workflow/download/DownloadEngine.h"
 #include "workflow/launcherupdate/LauncherDownloadView.h"
 
-class LauncherDownloadFilesFunctor final : public RefCounter, private IDownloadSink {
+class LauncherDownloadFilesFunctor final : public IStepFunctor, private IDownloadSink {
 public:
     // The player's torrent settings on the torrent's folder; null without a view or a
     // path, or when no session can be made.
@@ -19,12 +19,12 @@ public:
     static RefPtr<LauncherDownloadFilesFunctor> Create(LauncherDownloadView* view, const WideString& torrentPath,
                                                        DownloadEngineOptions options);
 
-    bool Run();
+    bool Run() override;
     WideString GetResult() const { return torrentPath_; }
     // Every file of the new launcher is on disk.
     bool Finished() const { return finished_; }
     // Started, not finished and not failed.
-    bool Working() const { return engine_ && engine_->Working() && !finished_ && !failed_; }
+    bool Working() const override { return engine_ && engine_->Working() && !finished_ && !failed_; }
     // Called once a failure has been reported (a torrent error, no room, a file that
     // cannot be written, a download that does not finish), on a later turn of the
     // window's loop, with the session already ended: the owner removes the download.
@@ -64,17 +64,7 @@ private:
     RefPtr<ITimer> endTimer_;
 };
 
-class LauncherDownloadFilesState final : public IState {
-public:
-    explicit LauncherDownloadFilesState(LauncherDownloadFilesFunctor* functor) : functor_(functor) {}
-
-    bool OnCommand(int, const WideString&) override { return false; }
-    int GetId() const override { return StateId::LauncherDownloadFiles; }
-    StepWork Work() const override { return functor_->Working() ? StepWork::LauncherDownload : StepWork::None; }
-    LauncherDownloadFilesFunctor* Functor() const { return functor_.Get(); }
-
-private:
-    ~LauncherDownloadFilesState() override = default;
-
-    RefPtr<LauncherDownloadFilesFunctor> functor_;
-};
+// The step of the files download: the container takes the finished download's
+// torrent path from it.
+using LauncherDownloadFilesState =
+    FunctorStep<LauncherDownloadFilesFunctor, StateId::LauncherDownloadFiles, StepWork::LauncherDownload>;

@@ -5,7 +5,6 @@
 #include "shell/AppParams.h"
 #include "shell/PathText.h"
 #include "shell/html/PageCommands.h"
-#include "workflow/StateIds.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
 #include "workflow/launcherupdate/DownloadedLauncherCheck.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
@@ -57,7 +56,7 @@ bool LauncherDownloadState::StartTorrentFetch() {
 
 bool LauncherDownloadState::StartFilesDownload() {
     WideString torrentPath;
-    if (auto* fetch = static_cast<LauncherDownloadTorrentState*>(FindState(StateId::LauncherDownloadTorrent)))
+    if (auto* fetch = FindStep<LauncherDownloadTorrentState>(*this))
         torrentPath = fetch->Functor()->GetResult();
     if (torrentPath.IsEmpty() || !steps_.filesDownload) {
         EndDownload();
@@ -86,7 +85,7 @@ void LauncherDownloadState::OnFilesFailed() {
 void LauncherDownloadState::RunDownloadedLauncher(const WideString& argument) {
     RefPtr<LauncherDownloadState> self(this);
     if (launcherCheck_ && !launcherCheck_->Ended()) return;
-    auto* files = static_cast<LauncherDownloadFilesState*>(FindState(StateId::LauncherDownloadFiles));
+    auto* files = FindStep<LauncherDownloadFilesState>(*this);
     std::optional<SpawnRequest> start;
     const int mode = ParseLauncherMode(argument);
     if (files && files->Functor()->Finished()) {
@@ -118,9 +117,9 @@ void LauncherDownloadState::EndDownload() {
     // A check still reading the download stops first: nothing of it starts afterwards.
     launcherCheck_ = nullptr;
     WideString torrentPath;
-    if (auto* fetch = static_cast<LauncherDownloadTorrentState*>(FindState(StateId::LauncherDownloadTorrent)))
+    if (auto* fetch = FindStep<LauncherDownloadTorrentState>(*this))
         torrentPath = fetch->Functor()->GetResult();
-    else if (auto* files = static_cast<LauncherDownloadFilesState*>(FindState(StateId::LauncherDownloadFiles)))
+    else if (auto* files = FindStep<LauncherDownloadFilesState>(*this))
         torrentPath = files->Functor()->GetResult();
     // The step goes first: its torrent session, and with it every write into the
     // folder, has ended before the folder is deleted.

@@ -7,13 +7,13 @@
 
 #include "engine/servers/HttpLauncherClient.h"
 #include "shell/AppParams.h"
-#include "shell/html/IState.h"
+#include "workflow/FunctorStep.h"
 #include "workflow/ServerRequestStep.h"
 #include "workflow/StateIds.h"
 #include "workflow/launcherupdate/LauncherDownloadView.h"
 
 class LauncherDownloadTorrentFunctor final
-    : public ServerRequestStep<RefCounter, ILauncherServer, LauncherDownloadView> {
+    : public ServerRequestStep<IStepFunctor, ILauncherServer, LauncherDownloadView> {
 public:
     // The run's update server; null without a view or a launcher configuration path.
     static RefPtr<LauncherDownloadTorrentFunctor> Create(LauncherDownloadView* view, const AppParams* params);
@@ -21,8 +21,8 @@ public:
     static RefPtr<LauncherDownloadTorrentFunctor> Create(LauncherDownloadView* view, ILauncherServer* client,
                                                          const std::string& tempRoot = std::string());
 
-    bool Run();
-    bool Working() const { return RequestRunning(); }
+    bool Run() override;
+    bool Working() const override { return RequestRunning(); }
     // The saved torrent's path; "" until it is saved.
     WideString GetResult() const { return torrentPath_; }
 
@@ -41,17 +41,6 @@ private:
     WideString torrentPath_;
 };
 
-class LauncherDownloadTorrentState final : public IState {
-public:
-    explicit LauncherDownloadTorrentState(LauncherDownloadTorrentFunctor* functor) : functor_(functor) {}
-
-    bool OnCommand(int, const WideString&) override { return false; }
-    int GetId() const override { return StateId::LauncherDownloadTorrent; }
-    StepWork Work() const override { return functor_->Working() ? StepWork::LauncherDownload : StepWork::None; }
-    LauncherDownloadTorrentFunctor* Functor() const { return functor_.Get(); }
-
-private:
-    ~LauncherDownloadTorrentState() override = default;
-
-    RefPtr<LauncherDownloadTorrentFunctor> functor_;
-};
+// The step of the torrent fetch: the files step takes the saved torrent's path from it.
+using LauncherDownloadTorrentState =
+    FunctorStep<LauncherDownloadTorrentFunctor, StateId::LauncherDownloadTorrent, StepWork::LauncherDownload>;

@@ -2,20 +2,6 @@
 
 #include "base/runtime/StrUtil.h"
 
-namespace {
-
-WideStringVector Code(int code) {
-    WideStringVector arguments;
-    arguments.PushBack(StrUtil::Int64ToWide(code));
-    return arguments;
-}
-
-}  // namespace
-
-void LauncherDownloadView::Send(const char16_t* name) {
-    if (window_) window_->SendEvent(WideString(name));
-}
-
 void LauncherDownloadView::OnStartTorrentDownload() { Send(u"LauncherDownload.OnStartTorrentDownload"); }
 void LauncherDownloadView::OnFinishTorrentDownload() { Send(u"LauncherDownload.OnFinishTorrentDownload"); }
 void LauncherDownloadView::OnStartFilesDownload() { Send(u"LauncherDownload.OnStartFilesDownload"); }
@@ -26,9 +12,9 @@ void LauncherDownloadView::OnRefused() { Send(u"LauncherDownload.OnRefused"); }
 void LauncherDownloadView::OnSlowAnswer() { Send(u"LauncherDownload.OnSlowAnswer"); }
 
 void LauncherDownloadView::OnServerError(int code) {
-    if (window_) window_->SendEventArgs(WideString(u"LauncherDownload.OnServerError"), Code(code));
+    Send(u"LauncherDownload.OnServerError", StrUtil::Int64ToWide(code));
 }
 
 void LauncherDownloadView::OnLogicError(int code) {
-    if (window_) window_->SendEventArgs(WideString(u"LauncherDownload.OnLogicError"), Code(code));
+    Send(u"LauncherDownload.OnLogicError", StrUtil::Int64ToWide(code));
 }

@@ -30,7 +30,6 @@ public:
 
 private:
     ~LauncherDownloadView() override = default;
-    void Send(const char16_t* name);
 
     int timerCounter_ = TimerId::LauncherDownloadBase;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "workflow/FunctorStep.h"
 #include "workflow/launcherupdate/LauncherUpdateView.h"
 
 struct LauncherUpdateRequest {
@@ -19,7 +20,7 @@ struct LauncherUpdateRequest {
     bool dropTemp = false;
 };
 
-class LauncherUpdateFunctor final : public RefCounter {
+class LauncherUpdateFunctor final : public IStepFunctor {
 public:
     enum InstallResult { Updated = 0, NotUpdated = 1, LockedFiles = 2 };
 
@@ -28,7 +29,7 @@ public:
     static RefPtr<LauncherUpdateFunctor> Create(LauncherUpdateView* view, const LauncherUpdateRequest& request);
 
     // Does the whole update and reports it; always true.
-    bool Run();
+    bool Run() override;
     // The installation step alone; locked receives the full paths of locked files.
     InstallResult Install(bool reinstall, std::vector<std::string>& locked);
 
@@ -55,3 +56,7 @@ private:
     RefPtr<LauncherUpdateView> view_;
     LauncherUpdateRequest request_;
 };
+
+// At the root's main-flow key: all its work happens in command 25; it then only keeps
+// its functor and takes no command.
+using LauncherUpdateState = FunctorStep<LauncherUpdateFunctor>;

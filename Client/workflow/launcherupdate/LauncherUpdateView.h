@@ -18,5 +18,4 @@ public:
 
 private:
     ~LauncherUpdateView() override = default;
-    void Send(const char16_t* name);
 };

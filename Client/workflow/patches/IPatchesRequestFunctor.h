@@ -1,16 +1,9 @@
 #pragma once
-// What the containers need of a patch request: start it, and afterwards take the
-// patches it found.
-#include "base/runtime/RefCounter.h"
+// The patch request as its containers see it: a step whose result is the patches the
+// server found (null before), which the patch download takes from it.
 #include "engine/servers/PatchInfo.h"
+#include "workflow/FunctorStep.h"
+#include "workflow/StateIds.h"
 
-class IPatchesRequestFunctor : public RefCounter {
-public:
-    // Starts the request; false when it cannot start or is already running.
-    virtual bool Run() = 0;
-    // The patches once the server has handed them over; null before.
-    virtual RefPtr<PatchInfos> GetResult() = 0;
-
-protected:
-    ~IPatchesRequestFunctor() override = default;
-};
+using IPatchesRequestFunctor = IResultFunctor<PatchInfos>;
+using PatchesRequestState = FunctorStep<IPatchesRequestFunctor, StateId::PatchesRequest>;

@@ -11,9 +11,7 @@ void PatchesApplyView::Finish(const WideString& planPath) {
 void PatchesApplyView::OnFailed(const char16_t* what) {
     WideStringVector arguments;
     if (what) arguments.PushBack(WideString(what));
-    if (window_) window_->SendEventArgs(WideString(u"Patching.OnApplyFailed"), arguments);
+    Send(u"Patching.OnApplyFailed", arguments);
 }
 
-void PatchesApplyView::OnWaitForGame() {
-    if (window_) window_->SendEvent(WideString(u"Patching.OnWaitForGame"));
-}
+void PatchesApplyView::OnWaitForGame() { Send(u"Patching.OnWaitForGame"); }

@@ -33,17 +33,18 @@ RefPtr<PatchesDownloadFunctor> PatchesDownloadFunctor::Create(PatchesDownloadVie
                                                               PatchInfos* patches, EarlierFullVersion earlier) {
     if (!params) return nullptr;
     DownloadEngineOptions options = DownloadEngineOptions::Production(params->patchesDir);
-    return Create(view, options, patches, params->demoState, earlier);
+    return Create(view, options, patches,
+                  params->demo.WithholdsDemoPatches() ? DemoPatches::Withhold : DemoPatches::Download, earlier);
 }
 
 RefPtr<PatchesDownloadFunctor> PatchesDownloadFunctor::Create(PatchesDownloadView* view,
                                                               const DownloadEngineOptions& options,
-                                                              PatchInfos* patches, int demoState,
+                                                              PatchInfos* patches, DemoPatches demoPatches,
                                                               EarlierFullVersion earlier) {
     if (!view || !patches || options.folder.IsEmpty()) return nullptr;
     // The session needs its folder; a first download makes it.
     if (!Path::CreateFolders(String(options.folder))) return nullptr;
-    RefPtr<PatchesDownloadFunctor> functor(new PatchesDownloadFunctor(view, patches, options, demoState));
+    RefPtr<PatchesDownloadFunctor> functor(new PatchesDownloadFunctor(view, patches, options, demoPatches));
     functor->engine_ = DownloadEngine::Create(functor->options_, functor.Get());
     if (!functor->engine_) return nullptr;
     if (earlier == EarlierFullVersion::Remove) RemoveDownloadFolder(options.folder, WideString(kFullVersionFolder));
@@ -51,11 +52,11 @@ RefPtr<PatchesDownloadFunctor> PatchesDownloadFunctor::Create(PatchesDownloadVie
 }
 
 PatchesDownloadFunctor::PatchesDownloadFunctor(PatchesDownloadView* view, PatchInfos* patches,
-                                               const DownloadEngineOptions& options, int demoState)
+                                               const DownloadEngineOptions& options, DemoPatches demoPatches)
     : view_(view),
       patches_(patches),
       options_(options),
-      demoState_(demoState),
+      demoPatches_(demoPatches),
       applierName_(StrUtil::ToLowerAscii(LoadResString(kApplierNameString))) {
     options_.speedRule = DownloadSpeedRule::Channel;
     if (AppParams* params = GetAppParams()) {
@@ -86,7 +87,7 @@ bool PatchesDownloadFunctor::AddTorrents() {
     if (patches_->items.Empty()) return false;
     for (std::size_t i = 0; i < patches_->items.Size(); ++i) {
         if (!engine_->AddTorrent(patches_->items[i]->torrentFile)) return false;
-        if (demoState_ == 1 && !WithholdDemoPatches(i)) return false;
+        if (demoPatches_ == DemoPatches::Withhold && !WithholdDemoPatches(i)) return false;
     }
     return true;
 }

@@ -22,6 +22,8 @@ public:
     // "Full/": the version update's patches take its place once the download exists; the
     // future patches, which may run beside a full-version download, leave it.
     enum class EarlierFullVersion { Keep, Remove };
+    // A demo leaves out the patch files that only the full version has.
+    enum class DemoPatches { Download, Withhold };
 
     // The run's download: the patches folder of the parameters, the player's session
     // settings and the channel rule. Null without a view, patches or parameters, or
@@ -30,9 +32,8 @@ public:
                                                  PatchInfos* patches,
                                                  EarlierFullVersion earlier = EarlierFullVersion::Keep);
     // The same on chosen engine options (their folder is the patches folder).
-    // demoState 1 withholds the demo's "_1" patches.
     static RefPtr<PatchesDownloadFunctor> Create(PatchesDownloadView* view, const DownloadEngineOptions& options,
-                                                 PatchInfos* patches, int demoState,
+                                                 PatchInfos* patches, DemoPatches demoPatches,
                                                  EarlierFullVersion earlier = EarlierFullVersion::Keep);
 
     bool Run() override;
@@ -43,7 +44,7 @@ public:
 
 private:
     PatchesDownloadFunctor(PatchesDownloadView* view, PatchInfos* patches, const DownloadEngineOptions& options,
-                           int demoState);
+                           DemoPatches demoPatches);
     ~PatchesDownloadFunctor() override = default;
 
     // Engine events.
@@ -97,7 +98,7 @@ private:
     DownloadEngineOptions options_;
     RefPtr<DownloadEngine> engine_;
     RefPtr<CumulativePatch> result_;
-    int demoState_;
+    DemoPatches demoPatches_;
     // The page was told that the download cannot go on.
     bool failed_ = false;
     WideString applierName_;  // lower-cased

@@ -38,11 +38,7 @@ void PatchesDownloadView::OnDownloadComplete() {
 
 void PatchesDownloadView::OnTorrentError() { Send(u"Patching.OnTorrentError"); }
 
-void PatchesDownloadView::OnRefused(const char16_t* what) {
-    WideStringVector arguments;
-    arguments.PushBack(WideString(what));
-    if (window_) window_->SendEventArgs(WideString(u"Patching.OnTorrentError"), arguments);
-}
+void PatchesDownloadView::OnRefused(const char16_t* what) { Send(u"Patching.OnTorrentError", WideString(what)); }
 
 void PatchesDownloadView::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(window_); }
 
@@ -51,7 +47,3 @@ void PatchesDownloadView::OnFileError(const String& folder, int code) {
 }
 
 void PatchesDownloadView::OnDownloadCompleteTimeout() { Send(u"Patching.OnDownloadCompleteTimeout"); }
-
-void PatchesDownloadView::Send(const char16_t* name) {
-    if (window_) window_->SendEventArgs(WideString(name), WideStringVector());
-}

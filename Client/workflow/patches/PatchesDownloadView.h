@@ -33,6 +33,4 @@ public:
 
 private:
     ~PatchesDownloadView() override = default;
-
-    void Send(const char16_t* name);
 };

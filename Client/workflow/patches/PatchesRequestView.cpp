@@ -8,12 +8,6 @@
 
 namespace {
 
-WideStringVector One(const WideString& argument) {
-    WideStringVector arguments;
-    arguments.PushBack(argument);
-    return arguments;
-}
-
 WideString Flag(bool value) { return WideString(value ? u"true" : u"false"); }
 
 }  // namespace
@@ -22,11 +16,12 @@ RefPtr<ITimer> PatchesRequestView::CreateTimer() { return CreateWindowTimer(Time
 
 void PatchesRequestView::OnRequest(const WideString& installedVersion) {
     if (window_) window_->SetTitleVersion(installedVersion);
-    Send(u"Patching.OnRequest", One(installedVersion));
+    Send(u"Patching.OnRequest", installedVersion);
 }
 
 void PatchesRequestView::OnAnswer(const PatchInfos& patches, bool tooOld) {
-    WideStringVector arguments = One(Flag(tooOld));
+    WideStringVector arguments;
+    arguments.PushBack(Flag(tooOld));
     for (const RefPtr<PatchInfo>& patch : patches.items) arguments.PushBack(patch->patchedTo);
     Send(u"Patching.OnAnswer", arguments);
 }
@@ -35,17 +30,13 @@ void PatchesRequestView::OnResponse() {
     // A future patch is still to fetch when the one already downloaded is older.
     const bool futureOnOffer =
         Workflow::PrepatchAvailable() && CompareVersions(Settings::prepatch_ready.GetString(), Workflow::PrepatchVersion()) < 0;
-    Send(u"Patching.OnResponse", One(Flag(futureOnOffer)));
+    Send(u"Patching.OnResponse", Flag(futureOnOffer));
 }
 
-void PatchesRequestView::OnUpdateLauncher() { Send(u"Patching.OnUpdateLauncher", WideStringVector()); }
+void PatchesRequestView::OnUpdateLauncher() { Send(u"Patching.OnUpdateLauncher"); }
 
-void PatchesRequestView::OnServerError(int code) { Send(u"Patching.OnServerError", One(StrUtil::FormatW("%d", code))); }
+void PatchesRequestView::OnServerError(int code) { Send(u"Patching.OnServerError", StrUtil::FormatW("%d", code)); }
 
-void PatchesRequestView::OnLogicError(int code) { Send(u"Patching.OnLogicError", One(StrUtil::FormatW("%d", code))); }
+void PatchesRequestView::OnLogicError(int code) { Send(u"Patching.OnLogicError", StrUtil::FormatW("%d", code)); }
 
-void PatchesRequestView::Send(const char16_t* name, const WideStringVector& arguments) {
-    if (window_) window_->SendEventArgs(WideString(name), arguments);
-}
-
-void PatchesRequestView::OnSlowAnswer() { Send(u"Patching.OnSlowAnswer", WideStringVector()); }
+void PatchesRequestView::OnSlowAnswer() { Send(u"Patching.OnSlowAnswer"); }

@@ -22,6 +22,4 @@ public:
 
 private:
     ~PatchesRequestView() override = default;
-
-    void Send(const char16_t* name, const WideStringVector& arguments);
 };

@@ -4,18 +4,14 @@
 #include "shell/AppParams.h"
 #include "shell/PathText.h"
 #include "shell/html/PageCommands.h"
-#include "workflow/StateIds.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
-#include "workflow/checks/CheckAttributesState.h"
 #include "workflow/checks/InitialCheckFunctor.h"
 #include "workflow/checks/InitialCheckState.h"
 #include "workflow/patches/ManualPatchPlan.h"
 #include "workflow/patches/PatchesApplyFunctor.h"
 #include "workflow/patches/PatchesApplyState.h"
 #include "workflow/patches/PatchesDownloadFunctor.h"
-#include "workflow/patches/PatchesDownloadState.h"
 #include "workflow/patches/PatchesRequestFunctor.h"
-#include "workflow/patches/PatchesRequestState.h"
 
 VersionUpdateSteps VersionUpdateSteps::Default() {
     VersionUpdateSteps steps;
@@ -90,18 +86,12 @@ bool VersionUpdateState::StartsStep(int code) const {
 
 template <class State, class Factory>
 bool VersionUpdateState::StartStep(const Factory& factory) {
-    SetStep(nullptr);
-    auto functor = factory ? factory(window_) : nullptr;
-    if (!functor) return false;
-    SetStep(new State(functor.Get()));
-    return functor->Run();
+    return ReplaceStep<State>([&] { return factory ? factory(window_) : nullptr; });
 }
 
 bool VersionUpdateState::StartPatchDownload() {
     RefPtr<PatchInfos> patches;
-    if (auto* request = static_cast<PatchesRequestState*>(FindState(StateId::PatchesRequest))) {
-        patches = request->Functor()->GetResult();
-    }
+    if (auto* request = FindStep<PatchesRequestState>(*this)) patches = request->Functor()->GetResult();
     const std::function<RefPtr<IPatchesDownloadFunctor>(IMainWindow*)> factory =
         [this, patches](IMainWindow* window) -> RefPtr<IPatchesDownloadFunctor> {
         return patches && steps_.patchesDownload ? steps_.patchesDownload(window, patches.Get()) : nullptr;
@@ -111,9 +101,7 @@ bool VersionUpdateState::StartPatchDownload() {
 
 bool VersionUpdateState::ApplyDownloadedPatches() {
     RefPtr<CumulativePatch> plan;
-    if (auto* download = static_cast<PatchesDownloadState*>(FindState(StateId::PatchesDownload))) {
-        plan = download->Functor()->GetResult();
-    }
+    if (auto* download = FindStep<PatchesDownloadState>(*this)) plan = download->Functor()->GetResult();
     return StartPatchApply(plan.Get());
 }
 

@@ -52,8 +52,7 @@ protected:
 private:
     ~VersionUpdateState() override = default;
 
-    // The common shape of a start: the previous step goes first, so a step that
-    // cannot start leaves none.
+    // A step made by one of the factories, in place of the current one.
     template <class State, class Factory>
     bool StartStep(const Factory& factory);
     // 300: the patches of the request that is the current step.

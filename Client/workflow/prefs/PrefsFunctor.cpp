@@ -24,7 +24,7 @@ bool PrefsFunctor::Load(bool progressive) {
         return false;
     }
     view_->OnLoad(current_, defaults, modes_, Settings::download_full_background.GetBool(),
-                  params_ ? params_->demoState : 0, params_ ? params_->login : WideString());
+                  params_ ? params_->demo.PageState() : 0, params_ ? params_->login : WideString());
     return true;
 }
 

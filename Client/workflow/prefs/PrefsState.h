@@ -1,12 +1,12 @@
 #pragma once
 // The preferences' state: reset (201), apply (202) and the full version's background
 // download switch (5000).
-#include "shell/html/IState.h"
+#include "workflow/FunctorStep.h"
 #include "workflow/prefs/PrefsFunctor.h"
 
-class PrefsState final : public IState {
+class PrefsState final : public FunctorStep<PrefsFunctor> {
 public:
-    explicit PrefsState(PrefsFunctor* functor) : functor_(functor) {}
+    using FunctorStep::FunctorStep;
 
     bool OnCommand(int code, const WideString& argument) override;
     // The page's nine fields; false, changing nothing, when there are not nine.
@@ -14,6 +14,4 @@ public:
 
 private:
     ~PrefsState() override = default;
-
-    RefPtr<PrefsFunctor> functor_;
 };

@@ -44,12 +44,9 @@ void PrefsView::OnLoad(const PrefsRecord& current, const PrefsRecord& defaults, 
     AppendFields(values, current, defaults);
     for (const DisplayMode& mode : modes.All()) values.PushBack(mode.text);
     Send(u"Prefs.OnLoad", values);
-    WideStringVector one;
-    one.PushBack(Whole(demoState));
-    Send(u"App.SetDemoState", one);
+    Send(u"App.SetDemoState", Whole(demoState));
     SetDownloadFullState(downloadFullBackground);
-    one[0] = login;
-    Send(u"Launcher.SetLogin", one);
+    Send(u"Launcher.SetLogin", login);
 }
 
 void PrefsView::OnError() { Send(u"Prefs.OnError"); }
@@ -58,12 +55,4 @@ void PrefsView::OnApply() { Send(u"Prefs.OnApply"); }
 
 void PrefsView::OnReset() { Send(u"Prefs.OnReset"); }
 
-void PrefsView::SetDownloadFullState(bool flag) {
-    WideStringVector one;
-    one.PushBack(Flag(flag));
-    Send(u"App.SetDownloadFullState", one);
-}
-
-void PrefsView::Send(const char16_t* name, const WideStringVector& arguments) {
-    if (window_) window_->SendEventArgs(WideString(name), arguments);
-}
+void PrefsView::SetDownloadFullState(bool flag) { Send(u"App.SetDownloadFullState", Flag(flag)); }

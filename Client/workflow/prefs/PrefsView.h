@@ -23,6 +23,4 @@ public:
 
 private:
     ~PrefsView() override = default;
-
-    void Send(const char16_t* name, const WideStringVector& arguments = WideStringVector());
 };

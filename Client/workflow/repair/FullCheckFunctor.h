@@ -1,16 +1,15 @@
 #pragma once
 // Runs the full check: the worker checks every installed file on its own thread and
-// reports here under the lock; a 500 ms window timer turns the last report into page
-// events on the UI thread, so several reports between two ticks reach the page as one.
-// The worker's result wakes the UI loop, so that it reaches the page at once rather
-// than on the next tick.
+// reports its progress and outcome (WorkerReport.h); a 500 ms window timer turns the
+// last report into page events on the UI thread, so several reports between two ticks
+// reach the page as one. The worker's outcome wakes the UI loop, so that it reaches
+// the page at once rather than on the next tick.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "engine/checks/FullCheckThread.h"
-#include "platform/UiWakeup.h"
 #include "shell/AppParams.h"
+#include "workflow/WorkerReport.h"
 #include "workflow/repair/FullCheckView.h"
 #include "workflow/repair/IFullCheckFunctor.h"
 
@@ -25,10 +24,15 @@ public:
     bool Run() override;
     RefPtr<Rip> GetResult() override;
     // Until the tick that tells the outcome.
-    bool Working() const override { return timer_ != nullptr; }
+    bool Working() const override { return report_.IsRunning(); }
 
 private:
     enum class Result { Running, AllValid, Damaged };
+    struct Progress {
+        Result result = Result::Running;
+        std::uint8_t percent = 0;
+        RefPtr<Rip> rip;
+    };
 
     FullCheckFunctor(FullCheckView* view, Game::IGameVersion* version, const WideString& gameFolder);
     ~FullCheckFunctor() override;
@@ -38,23 +42,14 @@ private:
     void SetSuccess() override;
     void SetFailed(Rip* rip) override;
 
-    bool OnTick(std::int64_t elapsed);
+    void Tell(const Progress& progress);
     // A check of every file has passed: a reinstall that cleared the game is over.
     void EndReinstall();
-    void OnWorkerEnded();
 
     RefPtr<FullCheckView> view_;
     RefPtr<Game::IGameVersion> version_;
     WideString gameFolder_;
     bool everyFile_ = false;  // not only the files the game needs to start
-    RefPtr<FullCheckThread> worker_;
-    RefPtr<ITimer> timer_;
-    // Made before the worker starts and kept until it has been joined.
-    std::shared_ptr<UiWakeup> wakeup_;
-
-    std::mutex lock_;  // guards the four below
-    bool changed_ = false;
-    Result result_ = Result::Running;
-    std::uint8_t percent_ = 0;
-    RefPtr<Rip> rip_;
+    WorkerReport<Progress> report_;
+    std::unique_ptr<FullCheckThread> worker_;
 };

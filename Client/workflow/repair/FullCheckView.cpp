@@ -9,10 +9,7 @@ RefPtr<ITimer> FullCheckView::CreateTimer() { return CreateWindowTimer(TimerId::
 void FullCheckView::OnStart() { Send(u"FullCheck.OnStart"); }
 
 void FullCheckView::OnProgress(std::uint8_t percent) {
-    if (!window_) return;
-    WideStringVector arguments;
-    arguments.PushBack(StrUtil::FormatW("%u", unsigned{percent}));
-    window_->SendEventArgs(WideString(u"FullCheck.OnProgress"), arguments);
+    Send(u"FullCheck.OnProgress", StrUtil::FormatW("%u", unsigned{percent}));
 }
 
 void FullCheckView::OnSuccess() { Send(u"FullCheck.OnSuccess"); }
@@ -23,13 +20,8 @@ void FullCheckView::OnSystemCrash(const Rip& rip) { SendEntries(u"FullCheck.OnSy
 
 void FullCheckView::OnFailGameVersion() { Send(u"FullCheck.OnFailGameVersion"); }
 
-void FullCheckView::Send(const char16_t* name) {
-    if (window_) window_->SendEvent(WideString(name));
-}
-
 void FullCheckView::SendEntries(const char16_t* name, const Rip& rip) {
-    if (!window_) return;
     WideStringVector arguments;
     AppendRipEntries(arguments, rip);
-    window_->SendEventArgs(WideString(name), arguments);
+    Send(name, arguments);
 }

@@ -23,6 +23,5 @@ public:
 private:
     ~FullCheckView() override = default;
 
-    void Send(const char16_t* name);
     void SendEntries(const char16_t* name, const Rip& rip);
 };

@@ -1,13 +1,11 @@
 #pragma once
-// What the repair step needs of its functor: start the repair, and pass on the page's
-// answer to the locked-file question.
-#include "base/runtime/RefCounter.h"
+// What the repair step needs of its functor: its start, and the page's answers to the
+// locked-file question. Its work goes on while the files are being put in place, or
+// wait for the game to end.
+#include "workflow/FunctorStep.h"
 
-class IRepairFunctor : public RefCounter {
+class IRepairFunctor : public IStepFunctor {
 public:
-    virtual bool Run() = 0;
-    // The files are being put in place, or wait for the game to end.
-    virtual bool Working() const { return false; }
     // The user gives up on the locked file (8000).
     virtual void Abort() = 0;
     // The user wants the locked file tried again (800).

@@ -30,17 +30,17 @@ RepairFunctor::RepairFunctor(RepairView* view, const WideString& gameFolder, Rip
 
 RepairFunctor::~RepairFunctor() {
     // A question asked before or after this point is answered "give up"; then the
-    // worker stops at its next gate and is joined, still reporting under the lock.
+    // worker stops at its next gate and is joined, still reporting.
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<std::mutex> guard(questionLock_);
         stopping_ = true;
     }
     answered_.notify_all();
+    report_.Stop();
     if (worker_) {
         worker_->SetPaused(true);
         worker_ = nullptr;
     }
-    if (timer_) timer_->Stop();
 }
 
 int RepairFunctor::PageCode(int workerCode) {
@@ -55,7 +55,7 @@ int RepairFunctor::PageCode(int workerCode) {
 }
 
 bool RepairFunctor::Run() {
-    if (worker_ || timer_ || wait_.IsWaiting()) return false;
+    if (worker_ || report_.IsRunning() || wait_.IsWaiting()) return false;
     RefPtr<ITimer> timer = view_->CreateTimer();
     if (!timer) return false;
     switch (wait_.Start(this, timer, [this, timer] { StartMoves(timer); })) {
@@ -71,81 +71,76 @@ bool RepairFunctor::Run() {
 }
 
 bool RepairFunctor::StartMoves(const RefPtr<ITimer>& timer) {
-    wakeup_ = MakeUiWakeup([this] { OnWorkerNews(); });
-    worker_ = new RepairThread(this, job_.Get(), free_);
-    const bool started = worker_->Start();
-    if (!started) {
-        // The page hears of it at once instead of waiting for ever.
-        std::lock_guard<std::mutex> guard(lock_);
-        phase_ = Phase::Failed;
-        failureCode_ = 0;
-        changed_ = true;
+    // The wait for the game shares the timer, and has let go of it. Without its report
+    // nothing of the moves would reach the page: they do not start then.
+    if (!report_.Start(this, timer, kTickMs, [this](const Progress& progress) { Tell(progress); })) {
+        view_->OnApply();
+        view_->OnFail(*job_->GetRip(), PageCode(0));
+        return false;
     }
-    if (!started) WakeUp();
-    timer_ = timer;
-    timer->OnTick.Connect<&RepairFunctor::OnTick>(this);
-    timer->Start(kTickMs);
+    IRepairer* listener = this;
+    worker_ = std::make_unique<RepairThread>(listener, job_.Get(), free_);
+    const bool started = worker_->Start();
+    // The page hears of it at once instead of waiting for ever.
+    if (!started) {
+        report_.Write(
+            [](Progress& progress) {
+                progress.phase = Phase::Failed;
+                progress.failureCode = 0;
+            },
+            WorkerNews::Now);
+    }
     view_->OnApply();
     return started;
 }
 
 void RepairFunctor::SetProgress(std::uint8_t percent) {
-    std::lock_guard<std::mutex> guard(lock_);
-    percent_ = percent;
-    changed_ = true;
+    report_.Write([percent](Progress& progress) { progress.percent = percent; });
 }
 
 void RepairFunctor::SetSuccess() {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        phase_ = Phase::Succeeded;
-        changed_ = true;
-        if (Workflow::ProgressiveDownload() && !Workflow::MinimumCheck()) RemoveHubCaches(gameFolder_);
-    }
-    WakeUp();
+    report_.Write(
+        [this](Progress& progress) {
+            progress.phase = Phase::Succeeded;
+            if (Workflow::ProgressiveDownload() && !Workflow::MinimumCheck()) RemoveHubCaches(gameFolder_);
+        },
+        WorkerNews::Now);
 }
 
 void RepairFunctor::SetFailed(int code) {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        phase_ = Phase::Failed;
-        failureCode_ = code;
-        changed_ = true;
-    }
-    WakeUp();
-}
-
-void RepairFunctor::WakeUp() {
-    if (wakeup_) wakeup_->Notify();
-}
-
-void RepairFunctor::OnWorkerNews() {
-    RefPtr<RepairFunctor> keep(this);  // the page's answer may replace the step
-    if (timer_) OnTick(0);
+    report_.Write(
+        [code](Progress& progress) {
+            progress.phase = Phase::Failed;
+            progress.failureCode = code;
+        },
+        WorkerNews::Now);
 }
 
 bool RepairFunctor::AskLockedFile(const WideString& source, const WideString& target) {
-    std::unique_lock<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> guard(questionLock_);
     if (stopping_ || questionPending_) return false;
     questionPending_ = true;
     answerGiven_ = false;
-    phase_ = Phase::Asking;
-    questionSource_ = source;
-    questionTarget_ = target;
-    changed_ = true;
-    // The page asks the player now (a wake-up never blocks, under the lock either).
-    WakeUp();
+    // The page asks the player now.
+    report_.Write(
+        [&](Progress& progress) {
+            progress.phase = Phase::Asking;
+            progress.questionSource = source;
+            progress.questionTarget = target;
+        },
+        WorkerNews::Now);
     answered_.wait(guard, [this] { return answerGiven_ || stopping_; });
     const bool retry = answerGiven_ && answer_ && !stopping_;
     questionPending_ = false;
     answerGiven_ = false;
-    phase_ = Phase::Running;
+    // Back at work: the next progress tells it.
+    report_.Write([](Progress& progress) { progress.phase = Phase::Running; }, WorkerNews::None);
     return retry;
 }
 
 void RepairFunctor::Answer(bool retry) {
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<std::mutex> guard(questionLock_);
         if (!questionPending_ || answerGiven_) return;
         answer_ = retry;
         answerGiven_ = true;
@@ -153,35 +148,20 @@ void RepairFunctor::Answer(bool retry) {
     answered_.notify_all();
 }
 
-bool RepairFunctor::OnTick(std::int64_t) {
-    Phase phase;
-    std::uint8_t percent;
-    int failureCode;
-    WideString source, target;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (!changed_) return true;
-        changed_ = false;
-        phase = phase_;
-        percent = percent_;
-        failureCode = failureCode_;
-        source = questionSource_;
-        target = questionTarget_;
+void RepairFunctor::Tell(const Progress& progress) {
+    if (progress.phase == Phase::Asking) {
+        if (!progress.questionSource.IsEmpty() && !progress.questionTarget.IsEmpty())
+            view_->OnLockedFile(progress.questionSource, progress.questionTarget);
+        return;
     }
-    if (phase == Phase::Asking) {
-        if (!source.IsEmpty() && !target.IsEmpty()) view_->OnLockedFile(source, target);
-        return true;
-    }
-    view_->OnProgress(percent);
-    if (phase == Phase::Running) return true;
-    timer_->Stop();
-    timer_ = nullptr;
+    view_->OnProgress(progress.percent);
+    if (progress.phase == Phase::Running) return;
+    report_.Stop();
     // The worker has ended: the entries' codes are final.
     const Rip& rip = *job_->GetRip();
-    if (phase == Phase::Succeeded) {
+    if (progress.phase == Phase::Succeeded) {
         view_->OnSuccess(rip);
     } else {
-        view_->OnFail(rip, PageCode(failureCode));
+        view_->OnFail(rip, PageCode(progress.failureCode));
     }
-    return true;
 }

@@ -1,27 +1,25 @@
 #pragma once
-// The repair step: it holds its functor and takes the answers to the locked-file
-// question, also when none is pending (they change nothing then). No later step looks
-// it up.
-#include "shell/html/IState.h"
+// The repair step: it takes the answers to the locked-file question, also when none is
+// pending (they change nothing then). No later step looks it up.
 #include "shell/html/PageCommands.h"
+#include "workflow/FunctorStep.h"
 #include "workflow/repair/IRepairFunctor.h"
 
-class RepairState final : public IState {
+class RepairState final : public FunctorStep<IRepairFunctor, -1, StepWork::Repair> {
 public:
-    explicit RepairState(IRepairFunctor* functor) : functor_(functor) {}
+    using FunctorStep::FunctorStep;
 
     bool OnCommand(int code, const WideString&) override {
         if (code == PageCommand::RepairLockRetry) {
-            functor_->Retry();
+            Functor()->Retry();
             return true;
         }
         if (code == PageCommand::RepairLockAbort) {
-            functor_->Abort();
+            Functor()->Abort();
             return true;
         }
         return false;
     }
-    StepWork Work() const override { return functor_->Working() ? StepWork::Repair : StepWork::None; }
     // The answers to the locked-file question go to the repair itself and end nothing.
     std::optional<StepWork> WorkEndedBy(int code) const override {
         if (code == PageCommand::RepairLockRetry || code == PageCommand::RepairLockAbort) return StepWork::None;
@@ -30,6 +28,4 @@ public:
 
 private:
     ~RepairState() override = default;
-
-    RefPtr<IRepairFunctor> functor_;
 };

@@ -6,40 +6,30 @@
 
 RefPtr<ITimer> RepairView::CreateTimer() { return CreateWindowTimer(TimerId::Repair); }
 
-void RepairView::OnApply() {
-    if (window_) window_->SendEvent(WideString(u"Repair.OnApply"));
-}
+void RepairView::OnApply() { Send(u"Repair.OnApply"); }
 
-void RepairView::OnWaitForGame() {
-    if (window_) window_->SendEvent(WideString(u"Repair.OnWaitForGame"));
-}
+void RepairView::OnWaitForGame() { Send(u"Repair.OnWaitForGame"); }
 
 void RepairView::OnProgress(std::uint8_t percent) {
-    if (!window_) return;
-    WideStringVector arguments;
-    arguments.PushBack(StrUtil::FormatW("%u", unsigned{percent}));
-    window_->SendEventArgs(WideString(u"Repair.OnProgress"), arguments);
+    Send(u"Repair.OnProgress", StrUtil::FormatW("%u", unsigned{percent}));
 }
 
 void RepairView::OnSuccess(const Rip& rip) {
-    if (!window_) return;
     WideStringVector arguments;
     AppendRipEntries(arguments, rip);
-    window_->SendEventArgs(WideString(u"Repair.OnSuccess"), arguments);
+    Send(u"Repair.OnSuccess", arguments);
 }
 
 void RepairView::OnFail(const Rip& rip, int pageCode) {
-    if (!window_) return;
     WideStringVector arguments;
     arguments.PushBack(StrUtil::FormatW("%d", pageCode));
     AppendRipEntries(arguments, rip);
-    window_->SendEventArgs(WideString(u"Repair.OnFail"), arguments);
+    Send(u"Repair.OnFail", arguments);
 }
 
 void RepairView::OnLockedFile(const WideString& source, const WideString& target) {
-    if (!window_) return;
     WideStringVector arguments;
     arguments.PushBack(source);
     arguments.PushBack(target);
-    window_->SendEventArgs(WideString(u"Repair.OnLockedFile"), arguments);
+    Send(u"Repair.OnLockedFile", arguments);
 }

@@ -1,10 +1,7 @@
 #include "workflow/repair/RipDownloadFunctor.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <string_view>
 
-#include "base/io/FileStream.h"
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/checks/RepairThread.h"
@@ -32,15 +29,6 @@ String LastComponent(const String& path) {
     String folder, name;
     SplitLast(path, folder, name);
     return name;
-}
-
-// The marker's path in demo state 2: the demo marker with the extension "old".
-String OldMarkerPath(const WideString& demoPath) {
-    std::string path = StrUtil::ToNarrow(demoPath).Std();
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.find_last_of("/\\");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-    return String((path + ".old").c_str());
 }
 
 }  // namespace
@@ -122,7 +110,7 @@ bool RipDownloadFunctor::Run(WideString* torrentName) {
     launcher->GetSelectedFiles(launcherFiles);
     launcher = nullptr;
     // The torrent's name in the engine is lower-cased; the marker keeps the server's spelling.
-    if (params_->demoState == 2) WriteDemoMarkerOld(ServerFileName(info_->ripTorrentName));
+    params_->demo.NameDownload(ServerFileName(info_->ripTorrentName));
 
     // Nothing of the torrent matched: there is nothing to download, and no share of it.
     std::int64_t selectedSize = 0;
@@ -156,23 +144,6 @@ bool RipDownloadFunctor::OnAllFinished() {
 
 void RipDownloadFunctor::OnComplete() {
     view_->OnDownloadComplete();
-    // The demo's full version is in: its marker goes, and the next run is a full one.
-    if (params_->demoState != 2) return;
-    if (std::remove(StrUtil::ToNarrow(params_->demoPath).CStr()) == 0 || errno == ENOENT) {
-        params_->demoState = 0;
-        view_->SetDemoState();
-    }
-}
-
-void RipDownloadFunctor::WriteDemoMarkerOld(const WideString& torrentName) const {
-    String name = LastComponent(StrUtil::ToNarrow(torrentName));
-    const std::size_t dot = name.Std().rfind('.');
-    if (dot != std::string::npos) name.Resize(dot);
-    // The end of the run removes the folder this names: one plain name or nothing.
-    if (!OutsideNames::IsPlainName(name.View())) return;
-    const String marker = OldMarkerPath(params_->demoPath);
-    if (!Path::FileExists(marker)) return;
-    String text = name;
-    text.PushBack('\0');
-    WriteFileReplacing(marker, text.CStr(), text.Length());
+    // The demo's full version is in: the next run is a full one.
+    if (params_->demo.FetchCompleted()) view_->SetDemoState();
 }

@@ -21,6 +21,7 @@ public:
     static RefPtr<RipDownloadFunctor> Create(RipDownloadView* view, const DownloadEngineOptions& options,
                                              AppParams* params, Rip* rip, RipPatchInfo* info);
 
+    using IRipDownloadFunctor::Run;
     bool Run(WideString* torrentName) override;
     RefPtr<RipPatch> GetResult() override { return result_; }
     bool Working() const override { return engine_ && engine_->Working() && !result_ && !failed_; }
@@ -64,9 +65,6 @@ private:
     bool OnAllFinished() override;
     void OnComplete() override;
     void OnCompleteTimeout() override {}
-
-    // The demo's marker names the download's folder, for the end of the run.
-    void WriteDemoMarkerOld(const WideString& torrentName) const;
 
     RefPtr<RipDownloadView> view_;
     RefPtr<AppParams> params_;

@@ -9,12 +9,7 @@ void RipDownloadView::OnDownloadStart() { Send(u"Repair.OnDownloadStart"); }
 
 void RipDownloadView::OnLauncherRepair() { Send(u"Repair.OnLauncherRepair"); }
 
-void RipDownloadView::SetDemoState() {
-    if (!window_) return;
-    WideStringVector arguments;
-    arguments.PushBack(WideString(u"0"));
-    window_->SendEventArgs(WideString(u"App.SetDemoState"), arguments);
-}
+void RipDownloadView::SetDemoState() { Send(u"App.SetDemoState", WideString(u"0")); }
 
 void RipDownloadView::OnProgress(const TorrentProgress& progress, std::int64_t total) {
     DownloaderEvents::OnProgress(window_, progress, total);
@@ -35,7 +30,3 @@ void RipDownloadView::OnError() { Send(u"Repair.OnError"); }
 void RipDownloadView::OnDiskSpaceError() { DownloaderEvents::OnDiskSpaceError(window_); }
 
 void RipDownloadView::OnFileError(const String& folder, int code) { DownloaderEvents::OnFileError(window_, folder, code); }
-
-void RipDownloadView::Send(const char16_t* name) {
-    if (window_) window_->SendEvent(WideString(name));
-}

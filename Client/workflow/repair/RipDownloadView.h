@@ -29,6 +29,4 @@ public:
 
 private:
     ~RipDownloadView() override = default;
-
-    void Send(const char16_t* name);
 };

@@ -19,15 +19,6 @@ void RipRequestView::OnLogicError(int code) { SendCode(u"Repair.OnLogicError", c
 
 void RipRequestView::OnSaveError() { Send(u"Repair.OnSaveError"); }
 
-void RipRequestView::Send(const char16_t* name) {
-    if (window_) window_->SendEvent(WideString(name));
-}
-
-void RipRequestView::SendCode(const char16_t* name, int code) {
-    if (!window_) return;
-    WideStringVector arguments;
-    arguments.PushBack(StrUtil::FormatW("%d", code));
-    window_->SendEventArgs(WideString(name), arguments);
-}
+void RipRequestView::SendCode(const char16_t* name, int code) { Send(name, StrUtil::FormatW("%d", code)); }
 
 void RipRequestView::OnSlowAnswer() { Send(u"Repair.OnSlowAnswer"); }

@@ -23,6 +23,5 @@ public:
 private:
     ~RipRequestView() override = default;
 
-    void Send(const char16_t* name);
     void SendCode(const char16_t* name, int code);
 };

@@ -2,26 +2,12 @@
 
 #include "shell/AppParams.h"
 #include "shell/html/PageCommands.h"
-#include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"
 #include "workflow/repair/FullCheckFunctor.h"
-#include "workflow/repair/FullCheckState.h"
 #include "workflow/repair/RepairFunctor.h"
 #include "workflow/repair/RepairState.h"
 #include "workflow/repair/RipDownloadFunctor.h"
-#include "workflow/repair/RipDownloadState.h"
 #include "workflow/repair/RipRequestFunctor.h"
-#include "workflow/repair/RipRequestState.h"
-
-namespace {
-
-// The step of that id and class while it is the current one; null otherwise.
-template <class Step>
-Step* CurrentStep(SingleState& container, int id) {
-    return static_cast<Step*>(container.FindState(id));
-}
-
-}  // namespace
 
 VersionRepairSteps VersionRepairSteps::Default() {
     VersionRepairSteps steps;
@@ -90,42 +76,30 @@ bool VersionRepairState::StartsStep(int code) const {
 }
 
 bool VersionRepairState::StartFullCheck() {
-    SetStep(nullptr);
-    RefPtr<IFullCheckFunctor> functor = steps_.fullCheck ? steps_.fullCheck(window_) : nullptr;
-    if (!functor) return false;
-    SetStep(new FullCheckState(functor.Get()));
-    return functor->Run();
+    return ReplaceStep<FullCheckState>([this] { return steps_.fullCheck ? steps_.fullCheck(window_) : nullptr; });
 }
 
 bool VersionRepairState::StartRipRequest(bool versionFileOnly) {
     // A finished check replaces the kept list (also by none); otherwise it stays.
-    if (auto* check = CurrentStep<FullCheckState>(*this, StateId::FullCheck)) rip_ = check->Functor()->GetResult();
-    SetStep(nullptr);
-    RefPtr<IRipRequestFunctor> functor = steps_.ripRequest ? steps_.ripRequest(window_, versionFileOnly) : nullptr;
-    if (!functor) return false;
-    SetStep(new RipRequestState(functor.Get()));
-    return functor->Run();
+    if (auto* check = FindStep<FullCheckState>(*this)) rip_ = check->Functor()->GetResult();
+    return ReplaceStep<RipRequestState>(
+        [&] { return steps_.ripRequest ? steps_.ripRequest(window_, versionFileOnly) : nullptr; });
 }
 
 bool VersionRepairState::StartRipDownload() {
     RefPtr<RipPatchInfo> info;
-    if (auto* request = CurrentStep<RipRequestState>(*this, StateId::RipRequest)) info = request->Functor()->GetResult();
-    SetStep(nullptr);
-    if (!rip_ || rip_->entries.Empty() || !info || !steps_.ripDownload) return false;
-    RefPtr<IRipDownloadFunctor> functor = steps_.ripDownload(window_, rip_.Get(), info.Get());
-    if (!functor) return false;
-    SetStep(new RipDownloadState(functor.Get()));
-    return functor->Run(nullptr);
+    if (auto* request = FindStep<RipRequestState>(*this)) info = request->Functor()->GetResult();
+    return ReplaceStep<RipDownloadState>([&]() -> RefPtr<IRipDownloadFunctor> {
+        if (!rip_ || rip_->entries.Empty() || !info || !steps_.ripDownload) return nullptr;
+        return steps_.ripDownload(window_, rip_.Get(), info.Get());
+    });
 }
 
 bool VersionRepairState::StartRepair() {
     RefPtr<RipPatch> job;
-    if (auto* download = CurrentStep<RipDownloadState>(*this, StateId::RipDownload)) job = download->Functor()->GetResult();
-    // The download's session ends here, so that its files are closed before they move.
-    SetStep(nullptr);
-    if (!job || !steps_.repair) return false;
-    RefPtr<IRepairFunctor> functor = steps_.repair(window_, job.Get());
-    if (!functor) return false;
-    SetStep(new RepairState(functor.Get()));
-    return functor->Run();
+    if (auto* download = FindStep<RipDownloadState>(*this)) job = download->Functor()->GetResult();
+    // The download's session ends before the repair is made, so that its files are
+    // closed before they move.
+    return ReplaceStep<RepairState>(
+        [&] { return job && steps_.repair ? steps_.repair(window_, job.Get()) : nullptr; });
 }

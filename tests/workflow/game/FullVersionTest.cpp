@@ -33,8 +33,8 @@
 #include "workflow/game/FullVersion.h"
 #include "workflow/game/GameState.h"
 #include "workflow/repair/RipDownloadFunctor.h"
-#include "workflow/repair/RipDownloadState.h"
-#include "workflow/repair/RipRequestState.h"
+#include "workflow/repair/IRipDownloadFunctor.h"
+#include "workflow/repair/IRipRequestFunctor.h"
 
 namespace fs = std::filesystem;
 
@@ -90,8 +90,7 @@ protected:
         params->gameRoot = W(tree.Root() + "/");
         params->versionFile = W("Profiles/game.version");
         params->patchesDir = W(tree / "Patches/");
-        params->demoPath = W(tree / "bin/demo.old");
-        params->demoState = 2;
+        params->demo = DemoMarker(DemoState::Fetching, W(tree / "bin/demo.old"));
         SetAppParams(params.Get());
         fs::create_directories(tree / "Patches");
         ASSERT_TRUE(WriteWholeFile(tree / "bin/demo.old", "brennic-full"));
@@ -186,7 +185,7 @@ TEST_F(FullVersionTest, TheListHoldsWhatTheDemoLacksFromTheWholeVersionFile) {
     EXPECT_FALSE(list->systemFile);
 
     // The demo's own object keeps only the minimal set; the list reads the whole file.
-    params->demoState = 1;
+    params->demo = DemoMarker(DemoState::Demo, params->demo.Path());
     EXPECT_EQ(FullVersion::BuildList(*params)->entries.Size(), 3u);
     params->versionFile = W("Profiles/missing.version");
     EXPECT_FALSE(FullVersion::BuildList(*params));

@@ -479,11 +479,11 @@ TEST_F(GameStartTest, TheFuturePatchRunsAsASideStepThatTheDownloadTakesOver) {
 TEST_F(GameStartTest, LeftoversOfAFullVersionDownloadGoOnlyWhenNothingWritesThere) {
     Start("exit:0", false);
     std::ofstream((fs::create_directories(tree / "Patches/Full/data"), tree / "Patches/Full/data/part.pak")) << "x";
-    params->demoState = 1;
+    params->demo = DemoMarker(DemoState::Demo, WideString());
     ASSERT_TRUE(Play(u""));
     EXPECT_TRUE(fs::exists(tree / "Patches/Full/data/part.pak"));
 
-    params->demoState = 2;
+    params->demo = DemoMarker(DemoState::Fetching, WideString());
     state->SetStep(new InertState);  // a full-version step is writing there
     ASSERT_TRUE(Play(u""));
     EXPECT_TRUE(fs::exists(tree / "Patches/Full/data/part.pak"));

@@ -68,7 +68,7 @@ class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         params = new AppParams;
-        params->demoState = 1;
+        params->demo = DemoMarker(DemoState::Demo, WideString());
         params->login = WideString(u"player");
         std::filesystem::create_directories(dir / "Personal");
         SettingsStore().Load(String(Cfg().c_str()));
