@@ -354,7 +354,8 @@ TEST_F(PatchesDownload, ADamagedWebSeedIsToldThenTheRoadFailsWithTheReason) {
     options.session = LoopbackSessionConfig();
     options.session.seedUrls.PushBack(String(damagedSeed.BaseUrl().c_str()));
     RefPtr<PatchesDownloadView> view(new PatchesDownloadView(&window));
-    RefPtr<PatchesDownloadFunctor> step = PatchesDownloadFunctor::Create(view.Get(), options, patches.Get(), 0);
+    RefPtr<PatchesDownloadFunctor> step = PatchesDownloadFunctor::Create(view.Get(), options, patches.Get(),
+                                                                         PatchesDownloadFunctor::DemoPatches::Download);
     ASSERT_TRUE(step && step->Run());
     ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Downloader.OnSourcesFailed") > 0; }));
     TickUntil(timers, [] { return false; }, std::chrono::milliseconds(300));

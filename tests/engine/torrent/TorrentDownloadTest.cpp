@@ -1,5 +1,6 @@
 // Downloads over a loopback swarm: the launcher's session against a libtorrent seed.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -536,7 +537,13 @@ TEST_F(SwarmDownload, APieceThatFailsItsCheckIsCountedAndLoggedWithItsSource) {
     for (const std::string& source : expected) {
         EXPECT_NE(log.find(" failed its check; sent by: " + source), std::string::npos) << source << "\n" << log;
     }
-    EXPECT_NE(log.find("Piece 0 of web.torrent failed its check"), std::string::npos) << log;
+    // The line names the piece and the torrent; which pieces failed first is the swarm's.
+    const std::size_t named = log.find(" of web.torrent failed its check");
+    ASSERT_NE(named, std::string::npos) << log;
+    const std::size_t piece = log.rfind("Piece ", named);
+    ASSERT_NE(piece, std::string::npos) << log;
+    const std::string number = log.substr(piece + 6, named - piece - 6);
+    EXPECT_TRUE(!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) << log;
     // A source banned at its first bad piece is still named for the pieces checked after.
     EXPECT_EQ(log.find("sent by: unknown"), std::string::npos) << log;
 }
