@@ -297,8 +297,8 @@ TEST_F(AttributeCheckTest, NamesThatLeadOutOfTheTreeAreSkipped) {
     RecordingChecker listener;
     WideStringVector failures;
     {
-        std::unique_ptr<CheckAttributesThread> worker =
-            CheckAttributesThread::Create(work, &listener, &failures, {seam.Function()});
+        RefPtr<CheckAttributesThread> worker =
+            CheckAttributesThread::GetOrCreate(work, &listener, &failures, {seam.Function()});
         ASSERT_TRUE(worker && worker->Start());
         EXPECT_FALSE(worker->Start());
         ASSERT_EQ(listener.reported.get_future().wait_for(10s), std::future_status::ready);
@@ -322,11 +322,11 @@ TEST_F(AttributeCheckTest, AStopRequestEndsTheWorkBeforeTheNextFileWithoutARepor
     RecordingChecker listener;
     WideStringVector failures;
     {
-        std::unique_ptr<CheckAttributesThread> worker =
-            CheckAttributesThread::Create(work, &listener, &failures, {seam.Function()});
+        RefPtr<CheckAttributesThread> worker =
+            CheckAttributesThread::GetOrCreate(work, &listener, &failures, {seam.Function()});
         ASSERT_TRUE(worker);
-        // One worker at a time: while it lives, asking again gives none.
-        EXPECT_EQ(CheckAttributesThread::Create({}, &listener, &failures, {}), nullptr);
+        // One worker at a time: while it lives, asking again gives the same one.
+        EXPECT_EQ(CheckAttributesThread::GetOrCreate({}, &listener, &failures, {}).Get(), worker.Get());
         ASSERT_TRUE(worker->Start());
         seam.entered.get_future().wait();
         worker->RequestStop();

@@ -34,9 +34,10 @@ bool CheckAttributesFunctor::Run() {
     // of its names.
     RefPtr<Game::IGameVersion> version = params_->GetGameVersion();
     AttributeWorkList work = AttributeWorkList::FromVersion(version.Get(), StrUtil::ToNarrow(params_->gameRoot).Std());
-    // Another check's worker may still live: this one does not start then.
-    std::unique_ptr<CheckAttributesThread> worker =
-        CheckAttributesThread::Create(std::move(work), this, &failedFolders_, options_);
+    // Another check's worker may still live: it is handed over already started, and
+    // this check does not start.
+    RefPtr<CheckAttributesThread> worker =
+        CheckAttributesThread::GetOrCreate(std::move(work), this, &failedFolders_, options_);
     if (!worker || !worker->Start()) {
         report_.Stop();
         return false;

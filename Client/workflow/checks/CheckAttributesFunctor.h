@@ -43,5 +43,5 @@ private:
     // Written by the worker before it reports; read here only after the report was seen.
     WideStringVector failedFolders_;
     // Goes first: the worker may still write the list and report.
-    std::unique_ptr<CheckAttributesThread> worker_;
+    RefPtr<CheckAttributesThread> worker_;
 };

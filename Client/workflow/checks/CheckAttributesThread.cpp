@@ -119,10 +119,10 @@ FileOutcome MakeOwnerWritable(TreeFolder& folder, const std::string& name, const
     return outcome;
 }
 
-// The worker that lives now; UI thread only.
-const CheckAttributesThread*& Live() {
-    static const CheckAttributesThread* live = nullptr;
-    return live;
+// The worker that lives now, held weakly; UI thread only.
+WeakPtr<CheckAttributesThread>& Holder() {
+    static WeakPtr<CheckAttributesThread> holder;
+    return holder;
 }
 
 }  // namespace
@@ -171,13 +171,11 @@ bool AddOwnerWriteBit(int fd, mode_t mode, const std::string&) {
     return ::fchmod(fd, (mode & 07777) | S_IWUSR) == 0;
 }
 
-std::unique_ptr<CheckAttributesThread> CheckAttributesThread::Create(AttributeWorkList work, IChecker* listener,
-                                                                     WideStringVector* failures,
-                                                                     const Options& options) {
-    if (Live()) return nullptr;
-    std::unique_ptr<CheckAttributesThread> worker(
-        new CheckAttributesThread(std::move(work), listener, failures, options));
-    Live() = worker.get();
+RefPtr<CheckAttributesThread> CheckAttributesThread::GetOrCreate(AttributeWorkList work, IChecker* listener,
+                                                                 WideStringVector* failures, const Options& options) {
+    if (RefPtr<CheckAttributesThread> live = Holder().Lock()) return live;
+    RefPtr<CheckAttributesThread> worker(new CheckAttributesThread(std::move(work), listener, failures, options));
+    Holder() = worker.Get();
     return worker;
 }
 
@@ -191,7 +189,7 @@ CheckAttributesThread::CheckAttributesThread(AttributeWorkList work, IChecker* l
 }
 
 CheckAttributesThread::~CheckAttributesThread() {
-    if (Live() == this) Live() = nullptr;
+    if (Holder().Peek() == this) Holder().Reset();
     if (!thread_.joinable()) return;
     RequestStop();
     thread_.join();

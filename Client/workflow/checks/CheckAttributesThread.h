@@ -7,7 +7,9 @@
 // UI thread, and its own stop flag. It never follows a symbolic link and never leaves
 // the game root, whatever the names say. It stops cooperatively: the destructor raises
 // the flag, which the thread checks before every file, and joins it, so the thread
-// never outlives its one owner, who holds it by std::unique_ptr.
+// never outlives its last owner. Unlike the other workers it is shared on purpose: one
+// worker at a time works on the game, and a second check asking for one is handed the
+// live worker (which it cannot start again) rather than a second thread.
 #include <sys/types.h>
 
 #include <functional>
@@ -42,7 +44,7 @@ struct AttributeWorkList {
 using AddOwnerWrite = std::function<bool(int fd, mode_t mode, const std::string& path)>;
 bool AddOwnerWriteBit(int fd, mode_t mode, const std::string& path);
 
-class CheckAttributesThread final {
+class CheckAttributesThread final : public RefCounter {
 public:
     // Folders that still hold read-only files are reported up to this many; then the
     // worker stops looking.
@@ -52,16 +54,15 @@ public:
         AddOwnerWrite addOwnerWrite = &AddOwnerWriteBit;
     };
 
-    // A new worker with these arguments; null while another one lives, so that one at a
-    // time works on the game. The listener receives exactly one SetSuccess or SetFailed
-    // unless the worker is stopped first; before SetFailed the folders that kept
-    // read-only files are stored in failures (root, separator, folder name). UI thread only.
-    static std::unique_ptr<CheckAttributesThread> Create(AttributeWorkList work, IChecker* listener,
-                                                         WideStringVector* failures, const Options& options);
+    // The worker that is alive now, with the arguments it was made with; otherwise a new
+    // one with these. The listener receives exactly one SetSuccess or SetFailed unless
+    // the worker is stopped first; before SetFailed the folders that kept read-only files
+    // are stored in failures (root, separator, folder name). UI thread only.
+    static RefPtr<CheckAttributesThread> GetOrCreate(AttributeWorkList work, IChecker* listener,
+                                                     WideStringVector* failures, const Options& options);
 
     CheckAttributesThread(const CheckAttributesThread&) = delete;
     CheckAttributesThread& operator=(const CheckAttributesThread&) = delete;
-    ~CheckAttributesThread();
 
     // Starts the thread once; false when it already started or cannot be made.
     bool Start();
@@ -73,6 +74,7 @@ private:
 
     CheckAttributesThread(AttributeWorkList work, IChecker* listener, WideStringVector* failures,
                           const Options& options);
+    ~CheckAttributesThread() override;
 
     static void Work(const std::shared_ptr<Job>& job);
 
