@@ -1,8 +1,7 @@
 #include "engine/torrent/PeerText.h"
 
-#include <exception>
-
 #include "base/runtime/StrUtil.h"
+#include "engine/torrent/GuardedCall.h"
 
 namespace {
 
@@ -55,11 +54,7 @@ WideString PeerClientText(const std::string& client) {
 }
 
 WideString EndpointText(const lt::address& address, std::uint16_t port) {
-    std::string text;
-    try {
-        text = address.to_string();
-    } catch (const std::exception&) {
-        // An address that does not format keeps an empty text; the port still tells it.
-    }
+    // An address that does not format keeps an empty text; the port still tells it.
+    const std::string text = TorrentEngine::Guarded([&] { return address.to_string(); }, std::string());
     return StrUtil::ToWide(String(text.c_str())) + StrUtil::FormatW(" : %u", static_cast<unsigned>(port));
 }

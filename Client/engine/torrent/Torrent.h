@@ -50,7 +50,8 @@ public:
 
     const lt::torrent_handle& Handle() const { return handle_; }
 
-    // Alert handlers, called by the session.
+    // Alert handlers, called by the session, each under its guard: a call into libtorrent
+    // that fails ends the handler.
     void OnStateChanged(int state);
     // The last piece passed its check; Finished fires once the engine has written every
     // piece to disk (libtorrent's disk threads may still hold some when it says finished),

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <climits>
-#include <exception>
 #include <vector>
 
 #include <libtorrent/alert_types.hpp>
@@ -12,9 +11,12 @@
 #include <libtorrent/settings_pack.hpp>
 
 #include "base/io/Path.h"
+#include "engine/torrent/GuardedCall.h"
 #include "engine/torrent/SeedServerFilter.h"
 #include "engine/torrent/Torrent.h"
 #include "engine/torrent/TorrentSessionParams.h"
+
+using TorrentEngine::Guarded;
 
 namespace {
 
@@ -81,11 +83,9 @@ TorrentFileError FileErrorOf(const lt::file_error_alert& alert) {
 }
 
 lt::remove_flags_t RemovalFlags(const lt::torrent_handle& handle) {
-    try {
-        return handle.status({}).is_finished ? lt::session::delete_partfile : lt::remove_flags_t{};
-    } catch (const std::exception&) {
-        return {};
-    }
+    return Guarded(
+        [&] { return handle.status({}).is_finished ? lt::session::delete_partfile : lt::remove_flags_t{}; },
+        lt::remove_flags_t{});
 }
 
 // Waits up to kDeletionWaitMs for the given number of torrents removed with a deletion
@@ -113,13 +113,14 @@ RefPtr<TorrentSession> TorrentSession::Create(const TorrentSessionConfig& config
                                               int uploadLimit) {
     const WideString normalized = Normalized(folder);
     if (!IsFolder(normalized)) return nullptr;
-    std::unique_ptr<lt::session> engine;
-    try {
-        engine = std::make_unique<lt::session>(TorrentEngine::MakeSessionParams(config));
-        engine->set_ip_filter(TorrentEngine::AdmitSeedServers(engine->get_ip_filter(), config.seedUrls));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    std::unique_ptr<lt::session> engine = Guarded(
+        [&] {
+            auto made = std::make_unique<lt::session>(TorrentEngine::MakeSessionParams(config));
+            made->set_ip_filter(TorrentEngine::AdmitSeedServers(made->get_ip_filter(), config.seedUrls));
+            return made;
+        },
+        nullptr);
+    if (!engine) return nullptr;
     return RefPtr<TorrentSession>(new TorrentSession(normalized, config, std::move(engine), uploadLimit));
 }
 
@@ -128,7 +129,8 @@ TorrentSession::TorrentSession(const WideString& folder, const TorrentSessionCon
     : folder_(folder), config_(config), engine_(std::move(engine)), uploadLimit_(uploadLimit) {}
 
 TorrentSession::~TorrentSession() {
-    try {
+    // Whatever fails here, the engine goes down below.
+    Guarded([&] {
         engine_->set_alert_notify({});
         // The files stay. A torrent that has every piece it wants also drops its part file
         // (the bytes of shared pieces that belong to files left out, kept in the session's
@@ -150,9 +152,7 @@ TorrentSession::~TorrentSession() {
         stop.set_bool(lt::settings_pack::enable_natpmp, false);
         stop.set_bool(lt::settings_pack::enable_upnp, false);
         engine_->apply_settings(std::move(stop));
-    } catch (const std::exception&) {
-        // The engine goes down below in any case.
-    }
+    });
     // Blocks until libtorrent has stopped: trackers hear "stopped" (bounded by its
     // stop_tracker_timeout), the disk threads finish their writes.
     engine_.reset();
@@ -177,11 +177,8 @@ RefPtr<ITorrent> TorrentSession::AddTorrentFile(const WideString& name, const Wi
 }
 
 void TorrentSession::SetAlertNotify(std::function<void()> notify) {
-    try {
-        engine_->set_alert_notify(std::move(notify));
-    } catch (const std::exception&) {
-        // Without the signal the owner's tick still takes the alerts.
-    }
+    // Without the signal the owner's tick still takes the alerts.
+    Guarded([&] { engine_->set_alert_notify(std::move(notify)); });
 }
 
 bool TorrentSession::ProcessAlerts() {
@@ -193,14 +190,11 @@ bool TorrentSession::ProcessAlerts() {
     RefPtr<TorrentSession> self(this);
     dispatching_ = true;
     std::vector<lt::alert*> alerts;
-    try {
-        engine_->pop_alerts(&alerts);
-    } catch (const std::exception&) {
-        alerts.clear();
-    }
+    if (!Guarded([&] { engine_->pop_alerts(&alerts); })) alerts.clear();
     for (const lt::alert* alert : alerts) {
         if (Counts().strong == 1) break;  // only this call holds the session: nobody listens any more
-        Dispatch(*alert);
+        // A handler's call into libtorrent that fails ends that handler, not the batch.
+        Guarded([&] { Dispatch(*alert); });
     }
     dispatching_ = false;
     return true;
@@ -270,30 +264,17 @@ void TorrentSession::SetDownloadLimit(int kilobytesPerSecond) {
     lt::settings_pack limit;
     limit.set_int(lt::settings_pack::download_rate_limit,
                   bytes <= 0 ? 0 : (bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes)));
-    try {
-        engine_->apply_settings(std::move(limit));
-    } catch (const std::exception&) {
-    }
+    Guarded([&] { engine_->apply_settings(std::move(limit)); });
 }
 
 bool TorrentSession::IsPaused() {
-    try {
-        return engine_->is_paused();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Guarded([&] { return engine_->is_paused(); }, false);
 }
 
 void TorrentSession::Pause() {
-    try {
-        engine_->pause();
-    } catch (const std::exception&) {
-    }
+    Guarded([&] { engine_->pause(); });
 }
 
 void TorrentSession::Resume() {
-    try {
-        engine_->resume();
-    } catch (const std::exception&) {
-    }
+    Guarded([&] { engine_->resume(); });
 }
