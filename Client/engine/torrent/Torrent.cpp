@@ -24,6 +24,23 @@ using TorrentEngine::Guarded;
 
 namespace {
 
+// The torrent's state as the wall tells it: libtorrent's number, which names the same
+// state on both sides (the two that libtorrent 2.0 no longer reports keep their place);
+// any other number is unknown.
+ITorrent::State StateOf(lt::torrent_status::state_t state) {
+    using State = ITorrent::State;
+    static_assert(static_cast<int>(State::CheckingFiles) == lt::torrent_status::checking_files &&
+                  static_cast<int>(State::DownloadingMetadata) == lt::torrent_status::downloading_metadata &&
+                  static_cast<int>(State::Downloading) == lt::torrent_status::downloading &&
+                  static_cast<int>(State::Finished) == lt::torrent_status::finished &&
+                  static_cast<int>(State::Seeding) == lt::torrent_status::seeding &&
+                  static_cast<int>(State::CheckingResumeData) == lt::torrent_status::checking_resume_data);
+    const int number = static_cast<int>(state);
+    if (number < static_cast<int>(State::QueuedForChecking) || number > static_cast<int>(State::CheckingResumeData))
+        return State::Unknown;
+    return static_cast<State>(number);
+}
+
 // Changes of a limit smaller than this are no change; about 0 is a pause.
 constexpr float kLimitEpsilon = 0.0001f;
 
@@ -131,8 +148,8 @@ void Torrent::GetSelectedFiles(StringVector& files) {
     }
 }
 
-int Torrent::GetState() {
-    return Guarded([&] { return static_cast<int>(handle_.status({}).state); }, -1);
+ITorrent::State Torrent::GetState() {
+    return Guarded([&] { return StateOf(handle_.status({}).state); }, State::Unknown);
 }
 
 void Torrent::GetProgress(TorrentProgress& progress) {
@@ -325,7 +342,7 @@ std::set<std::string> Torrent::WebSeeds() const {
     return urls;
 }
 
-void Torrent::OnStateChanged(int state) { StateChanged.Fire(state); }
+void Torrent::OnStateChanged(lt::torrent_status::state_t state) { StateChanged.Fire(StateOf(state)); }
 
 void Torrent::OnDownloadFinished() {
     if (Guarded([&] { handle_.flush_cache(); })) {

@@ -17,6 +17,7 @@
 #include <libtorrent/download_priority.hpp>
 #include <libtorrent/socket.hpp>
 #include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_status.hpp>
 
 #include "engine/torrent/ITorrent.h"
 #include "engine/torrent/PieceFailureSources.h"
@@ -32,7 +33,7 @@ public:
                                   const WideString& savePath, bool mustExist, int uploadLimit);
 
     void GetSelectedFiles(StringVector& files) override;
-    int GetState() override;
+    State GetState() override;
     std::int64_t GetTotalSize() override { return totalSize_; }
     void GetProgress(TorrentProgress& progress) override;
     void GetPeers(Vector<TorrentPeerInfo>& peers) override;
@@ -52,7 +53,7 @@ public:
 
     // Alert handlers, called by the session, each under its guard: a call into libtorrent
     // that fails ends the handler.
-    void OnStateChanged(int state);
+    void OnStateChanged(lt::torrent_status::state_t state);
     // The last piece passed its check; Finished fires once the engine has written every
     // piece to disk (libtorrent's disk threads may still hold some when it says finished),
     // so that owners may use the files at once.

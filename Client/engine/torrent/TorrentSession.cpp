@@ -212,7 +212,7 @@ void TorrentSession::Dispatch(const lt::alert& alert) {
             torrent->Resumed.Fire();
             break;
         case lt::state_changed_alert::alert_type:
-            torrent->OnStateChanged(static_cast<int>(lt::alert_cast<lt::state_changed_alert>(&alert)->state));
+            torrent->OnStateChanged(lt::alert_cast<lt::state_changed_alert>(&alert)->state);
             break;
         case lt::peer_connect_alert::alert_type: {
             const auto* peer = lt::alert_cast<lt::peer_connect_alert>(&alert);

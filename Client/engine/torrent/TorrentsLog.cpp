@@ -40,7 +40,7 @@ void LogFailedPiece(ITorrent& torrent, int piece, const std::vector<std::string>
                               from.IsEmpty() ? "unknown" : from.CStr()));
 }
 
-bool TorrentState::OnStateChanged(int state) {
+bool TorrentState::OnStateChanged(ITorrent::State state) {
     lastState_ = state;
     owner_->StateChanged.Fire(state);
     return true;
@@ -102,7 +102,7 @@ void TorrentsLog::AddTorrent(ITorrent* torrent) {
     WriteLine(String("Starting downloading torrent: ") + ShownName(*torrent));
 }
 
-bool TorrentsLog::AnyInState(int state) const {
+bool TorrentsLog::AnyInState(ITorrent::State state) const {
     for (const RefPtr<TorrentState>& watched : states_) {
         if (watched->LastState() == state) return true;
     }

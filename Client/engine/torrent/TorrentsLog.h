@@ -31,12 +31,12 @@ public:
     // The owner keeps the torrent alive as long as this state is connected to it.
     TorrentState(TorrentsLog* owner, ITorrent* torrent) : owner_(owner), torrent_(torrent) {}
 
-    bool OnStateChanged(int state);
+    bool OnStateChanged(ITorrent::State state);
     bool OnFinished();
     // Adds the torrent's current peers; a known endpoint only updates its totals.
     void UpdatePeers();
 
-    int LastState() const { return lastState_; }
+    ITorrent::State LastState() const { return lastState_; }
     // Every peer seen so far, ordered by endpoint text.
     Vector<PeerStats> Statistics() const;
 
@@ -44,7 +44,7 @@ private:
     ~TorrentState() override = default;
 
     TorrentsLog* owner_;
-    int lastState_ = -1;
+    ITorrent::State lastState_ = ITorrent::State::Unknown;
     ITorrent* torrent_;
     std::map<std::u16string, TorrentPeerInfo> peers_;
 };
@@ -55,7 +55,7 @@ void LogFailedPiece(ITorrent& torrent, int piece, const std::vector<std::string>
 
 class TorrentsLog {
 public:
-    Event<int> StateChanged;
+    Event<ITorrent::State> StateChanged;
     Event<> Finished;
 
     TorrentsLog() = default;
@@ -64,7 +64,7 @@ public:
 
     void AddTorrent(ITorrent* torrent);
     // Some watched torrent last reported this state.
-    bool AnyInState(int state) const;
+    bool AnyInState(ITorrent::State state) const;
     void UpdateAll();
 
 private:

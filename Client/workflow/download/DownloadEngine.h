@@ -184,7 +184,7 @@ private:
 
     bool OnTimerTick(std::int64_t elapsedMs);
     void OnAlertsWaiting();
-    bool OnTorrentState(int state);
+    bool OnTorrentState(ITorrent::State state);
     bool OnTorrentPaused();
     bool OnTorrentResumed();
     // Complete, or failed on a file: no later torrent report changes the phase.

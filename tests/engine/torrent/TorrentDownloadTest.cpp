@@ -31,8 +31,9 @@ std::string Narrow(const WideString& text) { return StrUtil::ToNarrow(text).Std(
 struct Events : RefCounter {
     std::vector<std::string> seen;
     int finished = 0;
-    bool OnState(int state) {
-        seen.push_back("state " + std::to_string(state));
+    // libtorrent's number for the state: the torrent hands it on unchanged.
+    bool OnState(ITorrent::State state) {
+        seen.push_back("state " + std::to_string(static_cast<int>(state)));
         return true;
     }
     bool OnFinished() {
@@ -177,7 +178,7 @@ TEST_F(SwarmDownload, FromTheSeedWithProgressPeersAndTheTorrentsLog) {
         Vector<TorrentPeerInfo> peers;
         torrent->GetPeers(peers);
         if (!peers.Empty() && !peers[0].id.IsEmpty()) peersSeen = peers;
-        return events->finished > 0 && torrent->GetState() == 5;
+        return events->finished > 0 && torrent->GetState() == ITorrent::State::Seeding;
     }));
     EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
     EXPECT_EQ(events->finished, 1);
@@ -233,7 +234,7 @@ TEST_F(SwarmDownload, PadFilesOfAHybridTorrentAreNeverSeen) {
     existing->Pause(false);
     ASSERT_TRUE(DriveUntil(*later, [&] { return laterEvents->finished > 0; }));
     EXPECT_TRUE(laterEvents->Saw("state 1"));  // checked first
-    EXPECT_EQ(existing->GetState(), 5);
+    EXPECT_EQ(existing->GetState(), ITorrent::State::Seeding);
 }
 
 TEST_F(SwarmDownload, PausesAndResumesTheTorrentAndTheSession) {
@@ -451,7 +452,7 @@ TEST_F(SwarmDownload, ADeadWebSeedLeavesTheTorrentStalled) {
     torrent->GetProgress(progress);
     EXPECT_EQ(progress.totalDone, 0);
     EXPECT_EQ(progress.numPeers, 0);
-    EXPECT_EQ(torrent->GetState(), 3);
+    EXPECT_EQ(torrent->GetState(), ITorrent::State::Downloading);
     EXPECT_EQ(events->finished, 0);
     EXPECT_FALSE(events->Saw("file error"));
 }
@@ -598,7 +599,7 @@ TEST_F(SwarmDownload, ManyTorrentsLoseNoFinish) {
     }
     const auto allSeeding = [&] {
         for (const RefPtr<ITorrent>& torrent : torrents) {
-            if (torrent->GetState() != 5) return false;
+            if (torrent->GetState() != ITorrent::State::Seeding) return false;
         }
         return true;
     };
