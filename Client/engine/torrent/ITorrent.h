@@ -18,7 +18,7 @@ public:
     // What the torrent is doing, by libtorrent's numbers for its states (made from
     // libtorrent's state in one place, Torrent.cpp's StateOf).
     enum class State {
-        Unknown = -1,  // the status cannot be read (GetState only)
+        Unknown = -1,  // the status cannot be read, or a state libtorrent added later
         QueuedForChecking = 0,  // no longer occurs
         CheckingFiles = 1,
         DownloadingMetadata = 2,

@@ -1,6 +1,8 @@
 #pragma once
 // A torrent session of one download step: adds the step's torrents and turns the
-// engine's alerts into their events. UI thread only.
+// engine's alerts into their events, and what holds a download up where no event tells
+// it (a web seed or a tracker that fails, alerts lost to a full queue) into lines of the
+// launcher's log. UI thread only.
 #include <cstdint>
 #include <functional>
 
@@ -16,7 +18,8 @@ public:
     // A torrent (the file's last path component, looked up in the session folder) that
     // downloads into the session folder; null when it cannot be added.
     virtual RefPtr<ITorrent> AddTorrent(const WideString& torrentFile) = 0;
-    // Takes every pending engine alert and fires the torrents' events. Always true.
+    // Takes every pending engine alert: fires the torrents' events and writes the log's
+    // lines. Always true.
     virtual bool ProcessAlerts() = 0;
     // kB/s for the whole session; 0 or less means unlimited.
     virtual void SetDownloadLimit(int kilobytesPerSecond) = 0;

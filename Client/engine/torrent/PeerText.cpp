@@ -48,9 +48,13 @@ WideString PeerIdText(const lt::peer_id& id) {
 
 WideString PeerClientText(const std::string& client) {
     constexpr std::size_t kMaxLength = 64;
-    WideString text = StrUtil::ToWide(String(client.c_str()));
-    if (text.Length() > kMaxLength) text = text.Substr(0, kMaxLength);
-    return LogSafeText(text);
+    return OutsideText(client, kMaxLength);
+}
+
+WideString OutsideText(const std::string& text, std::size_t maxLength) {
+    WideString wide = StrUtil::ToWide(String(text.c_str()));
+    if (wide.Length() > maxLength) wide = wide.Substr(0, maxLength);
+    return LogSafeText(wide);
 }
 
 WideString EndpointText(const lt::address& address, std::uint16_t port) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <climits>
+#include <ostream>
 #include <vector>
 
 #include <libtorrent/alert_types.hpp>
@@ -11,7 +12,10 @@
 #include <libtorrent/settings_pack.hpp>
 
 #include "base/io/Path.h"
+#include "base/runtime/Log.h"
+#include "base/runtime/StrUtil.h"
 #include "engine/torrent/GuardedCall.h"
+#include "engine/torrent/PeerText.h"
 #include "engine/torrent/SeedServerFilter.h"
 #include "engine/torrent/Torrent.h"
 #include "engine/torrent/TorrentSessionParams.h"
@@ -46,25 +50,22 @@ WideString Normalized(const WideString& path) {
     return WideString(narrow);
 }
 
-// The alerts that become torrent events; every other alert is dropped.
-bool IsTorrentEvent(int type) {
-    switch (type) {
-        case lt::torrent_paused_alert::alert_type:
-        case lt::torrent_resumed_alert::alert_type:
-        case lt::state_changed_alert::alert_type:
-        case lt::peer_connect_alert::alert_type:
-        case lt::peer_disconnected_alert::alert_type:
-        case lt::torrent_finished_alert::alert_type:
-        case lt::cache_flushed_alert::alert_type:
-        case lt::torrent_deleted_alert::alert_type:
-        case lt::torrent_delete_failed_alert::alert_type:
-        case lt::file_error_alert::alert_type:
-        case lt::save_resume_data_alert::alert_type:
-        case lt::file_prio_alert::alert_type:
-        case lt::hash_failed_alert::alert_type:
-            return true;
-        default:
-            return false;
+// libtorrent's words for an alert, which name its torrent. A web seed's own leave out
+// what the server answered ("404 Not Found"), and give the error code alone.
+std::string AlertText(const lt::alert& alert) {
+    if (const auto* seed = lt::alert_cast<lt::url_seed_alert>(&alert)) {
+        const std::string why = seed->error ? seed->error.message() : std::string(seed->error_message());
+        return std::string(seed->torrent_name()) + ": web seed " + seed->server_url() + " failed: " + why;
+    }
+    return alert.message();
+}
+
+// A line of the launcher's log for what holds a download up. The text carries what a
+// tracker or a web seed answered: kept to one line of a bounded length.
+void LogHoldUp(const lt::alert& alert) {
+    constexpr std::size_t kMaxText = 512;
+    if (std::ostream* log = GetLog(WideString(kLauncherLogName))) {
+        *log << "torrent: " << StrUtil::ToNarrow(OutsideText(AlertText(alert), kMaxText)).CStr() << std::endl;
     }
 }
 
@@ -201,53 +202,71 @@ bool TorrentSession::ProcessAlerts() {
 }
 
 void TorrentSession::Dispatch(const lt::alert& alert) {
-    if (!IsTorrentEvent(alert.type())) return;
-    RefPtr<Torrent> torrent = FindTorrent(static_cast<const lt::torrent_alert&>(alert).handle);
-    if (!torrent) return;
+    const auto* about = dynamic_cast<const lt::torrent_alert*>(&alert);
+    const RefPtr<Torrent> torrent = about ? FindTorrent(about->handle) : nullptr;
+    // Nothing is told of a torrent that its owner has let go (it waits, paused, for the
+    // session's end): below, an alert about a torrent has its torrent.
+    if (about && !torrent) return;
     switch (alert.type()) {
-        case lt::torrent_paused_alert::alert_type:
-            torrent->Paused.Fire();
-            break;
-        case lt::torrent_resumed_alert::alert_type:
-            torrent->Resumed.Fire();
-            break;
-        case lt::state_changed_alert::alert_type:
-            torrent->OnStateChanged(lt::alert_cast<lt::state_changed_alert>(&alert)->state);
-            break;
-        case lt::peer_connect_alert::alert_type: {
-            const auto* peer = lt::alert_cast<lt::peer_connect_alert>(&alert);
-            torrent->OnPeerConnected(peer->pid, peer->endpoint);
-            break;
-        }
-        case lt::peer_disconnected_alert::alert_type: {
-            const auto* peer = lt::alert_cast<lt::peer_disconnected_alert>(&alert);
-            torrent->OnPeerDisconnected(peer->pid, peer->endpoint);
-            break;
-        }
-        case lt::torrent_finished_alert::alert_type:
-            torrent->OnDownloadFinished();
-            break;
-        case lt::cache_flushed_alert::alert_type:
-            torrent->OnCacheFlushed();
-            break;
-        case lt::torrent_deleted_alert::alert_type:
-            torrent->Deleted.Fire();
-            break;
-        case lt::torrent_delete_failed_alert::alert_type:
-            torrent->DeleteFailed.Fire();
-            break;
-        case lt::file_error_alert::alert_type:
-            torrent->FileError.Fire(FileErrorOf(*lt::alert_cast<lt::file_error_alert>(&alert)));
-            break;
-        case lt::save_resume_data_alert::alert_type:
-            torrent->SaveResumeData(lt::alert_cast<lt::save_resume_data_alert>(&alert)->params);
-            break;
-        case lt::file_prio_alert::alert_type:
-            torrent->OnPrioritiesApplied();
-            break;
-        case lt::hash_failed_alert::alert_type:
-            torrent->OnPieceFailed(static_cast<int>(lt::alert_cast<lt::hash_failed_alert>(&alert)->piece_index));
-            break;
+    // The torrents' events.
+    case lt::torrent_paused_alert::alert_type:
+        torrent->Paused.Fire();
+        break;
+    case lt::torrent_resumed_alert::alert_type:
+        torrent->Resumed.Fire();
+        break;
+    case lt::state_changed_alert::alert_type:
+        torrent->OnStateChanged(lt::alert_cast<lt::state_changed_alert>(&alert)->state);
+        break;
+    case lt::peer_connect_alert::alert_type: {
+        const auto* peer = lt::alert_cast<lt::peer_connect_alert>(&alert);
+        torrent->OnPeerConnected(peer->pid, peer->endpoint);
+        break;
+    }
+    case lt::peer_disconnected_alert::alert_type: {
+        const auto* peer = lt::alert_cast<lt::peer_disconnected_alert>(&alert);
+        torrent->OnPeerDisconnected(peer->pid, peer->endpoint);
+        break;
+    }
+    case lt::torrent_finished_alert::alert_type:
+        torrent->OnDownloadFinished();
+        break;
+    case lt::cache_flushed_alert::alert_type:
+        torrent->OnCacheFlushed();
+        break;
+    case lt::torrent_deleted_alert::alert_type:
+        torrent->Deleted.Fire();
+        break;
+    case lt::torrent_delete_failed_alert::alert_type:
+        torrent->DeleteFailed.Fire();
+        break;
+    case lt::file_error_alert::alert_type:
+        torrent->FileError.Fire(FileErrorOf(*lt::alert_cast<lt::file_error_alert>(&alert)));
+        break;
+    case lt::save_resume_data_alert::alert_type:
+        torrent->SaveResumeData(lt::alert_cast<lt::save_resume_data_alert>(&alert)->params);
+        break;
+    case lt::file_prio_alert::alert_type:
+        torrent->OnPrioritiesApplied();
+        break;
+    case lt::hash_failed_alert::alert_type:
+        torrent->OnPieceFailed(static_cast<int>(lt::alert_cast<lt::hash_failed_alert>(&alert)->piece_index));
+        break;
+    // What holds a download up where no event tells it: a line of the launcher's log.
+    case lt::url_seed_alert::alert_type:        // a web seed failed: an HTTP error, a refused connection
+    case lt::tracker_error_alert::alert_type:   // a tracker failed, or refused the torrent
+    case lt::tracker_warning_alert::alert_type:
+    case lt::torrent_error_alert::alert_type:   // the torrent stopped
+    case lt::listen_failed_alert::alert_type:   // no peer reaches the session on that address
+    case lt::session_error_alert::alert_type:
+    case lt::alerts_dropped_alert::alert_type:  // a full queue lost alerts, an event among them perhaps
+        LogHoldUp(alert);
+        break;
+    // Dropped on purpose: what the mask lets through besides is the engine's news
+    // (checked, metadata, addresses, listening) or the public network's routine
+    // failures (DHT, local discovery, UDP, scrapes), which hold no download up.
+    default:
+        break;
     }
 }
 

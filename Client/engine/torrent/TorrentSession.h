@@ -1,7 +1,8 @@
 #pragma once
 // The libtorrent session of one download step, for the step's folder. It is created,
 // driven and destroyed on the UI thread; libtorrent's own threads hand over only
-// through the alert queue, which ProcessAlerts drains on the owner's timer tick.
+// through the alert queue, which ProcessAlerts drains on the owner's timer tick (and,
+// with SetAlertNotify, as soon as alerts wait).
 //
 // Nothing of a session is kept: no session or DHT state is saved or loaded, and the
 // downloaded files stay on disk when it ends.

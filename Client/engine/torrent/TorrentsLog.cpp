@@ -79,16 +79,8 @@ void TorrentState::UpdatePeers() {
 Vector<PeerStats> TorrentState::Statistics() const {
     Vector<PeerStats> statistics;
     for (const auto& [key, peer] : peers_) {
-        PeerStats stats;
-        stats.key = WideString(key);
-        stats.endpoint = peer.endpoint;
-        stats.id = peer.id;
-        stats.client = peer.client;
-        stats.upSpeed = peer.upSpeed;
-        stats.downSpeed = peer.downSpeed;
-        stats.totalDownload = peer.totalDownload;
-        stats.totalUpload = peer.totalUpload;
-        statistics.PushBack(std::move(stats));
+        statistics.PushBack(PeerStats{WideString(key), peer.endpoint, peer.id, peer.client, peer.upSpeed,
+                                      peer.downSpeed, peer.totalDownload, peer.totalUpload});
     }
     return statistics;
 }

@@ -10,7 +10,6 @@
 #include "base/io/Path.h"
 #include "base/runtime/Log.h"
 #include "engine/torrent/TorrentSession.h"
-#include "shell/html/HtmlScript.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/Settings.h"
 #include "workflow/WorkflowValues.h"
@@ -527,7 +526,7 @@ bool DownloadEngine::OnFileError(const TorrentFileError& error) {
     if (phase_ == Complete || fileError_) return true;
     fileError_ = true;
     // libtorrent tells the file, the operation and the system's words only here.
-    if (std::ostream* log = GetLog(WideString(kPageLogName))) {
+    if (std::ostream* log = GetLog(WideString(kLauncherLogName))) {
         *log << "download: " << error.operation.CStr() << " failed on \"" << error.file.CStr()
              << "\": " << error.message.CStr() << " (" << ErrorName(error.code).CStr() << ")" << std::endl;
     }

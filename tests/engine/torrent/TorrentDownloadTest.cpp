@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <libtorrent/settings_pack.hpp>
+
 #include "base/io/MemoryMappedFile.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/SeedServerFilter.h"
@@ -455,6 +457,45 @@ TEST_F(SwarmDownload, ADeadWebSeedLeavesTheTorrentStalled) {
     EXPECT_EQ(torrent->GetState(), ITorrent::State::Downloading);
     EXPECT_EQ(events->finished, 0);
     EXPECT_FALSE(events->Saw("file error"));
+}
+
+// What holds a download up where no event tells it is a line of the launcher's log: a
+// web seed that answers 404, a tracker that refuses the torrent, and alerts that a full
+// queue dropped (an event may be among them). Each stays on a line of its own, whatever
+// the servers say.
+TEST_F(SwarmDownload, WhatHoldsADownloadUpIsALineOfTheLaunchersLog) {
+    GameTree tree;
+    ASSERT_EQ(::chdir((tree / "bin").c_str()), 0);
+    const auto logged = [&tree](const std::string& text) {
+        return ReadWholeFile(tree / "Personal/Logs/Launcher.log").find(text) != std::string::npos;
+    };
+    UseWebSeed();
+    swarm.Http().SetDead(true);
+    swarm.Http().Script("/announce", LoopbackHttpServer::Reply::Document("d14:failure reason27:no such torrent\nforged linee"));
+    RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles(), {.trackers = {swarm.TrackerUrl()}});
+    ASSERT_TRUE(torrent);
+    torrent->Pause(false);
+    EXPECT_TRUE(DriveUntil(*session, [&] {
+        return logged("torrent: Patch: web seed " + swarm.WebSeedUrl() + " failed: 404 Not Found") &&
+               logged("torrent: Patch (" + swarm.TrackerUrl() + ")") && logged("no such torrent\\x0Aforged line");
+    })) << ReadWholeFile(tree / "Personal/Logs/Launcher.log");
+
+    // A queue of one alert, and torrents added at once, each of which posts a few.
+    lt::settings_pack small;
+    small.set_int(lt::settings_pack::alert_queue_size, 1);
+    session->Engine().apply_settings(std::move(small));
+    TempDir more;
+    std::vector<RefPtr<ITorrent>> added;
+    for (const std::string name : {"One", "Two", "Three"}) {
+        folder.WriteFile(name + ".torrent", MakeTorrent(more.Path(), name, {{"f.bin", PatternBytes(1000, 1)}}));
+        added.push_back(session->AddTorrent(Wide(name + ".torrent")));
+        ASSERT_TRUE(added.back());
+    }
+    EXPECT_TRUE(DriveUntil(*session, [&] { return logged("dropped alerts"); }))
+        << ReadWholeFile(tree / "Personal/Logs/Launcher.log");
+
+    std::istringstream lines(ReadWholeFile(tree / "Personal/Logs/Launcher.log"));
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.find(": torrent: "), line.find(": ")) << line;
 }
 
 // libtorrent asks a web seed that failed again only 30 s later; retried, the sources
