@@ -3,7 +3,6 @@
 // engine's alerts into their events, and what holds a download up where no event tells
 // it (a web seed or a tracker that fails, alerts lost to a full queue) into lines of the
 // launcher's log. UI thread only.
-#include <cstdint>
 #include <functional>
 
 #include "base/runtime/RefCounter.h"
@@ -30,9 +29,6 @@ public:
     // took the last ones; it must only hand over (a wake-up of the UI thread). Empty:
     // none. Sessions without such a signal ignore it.
     virtual void SetAlertNotify(std::function<void()> notify) { (void)notify; }
-
-    // For the owner's timer: OnTick.Connect<&ITorrentSession::OnTimerTick>(session).
-    bool OnTimerTick(std::int64_t) { return ProcessAlerts(); }
 
 protected:
     ~ITorrentSession() override = default;

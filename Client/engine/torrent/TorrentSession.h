@@ -38,7 +38,6 @@ public:
     RefPtr<ITorrent> AddTorrentFile(const WideString& name, const WideString& savePath, bool mustExist);
 
     const TorrentSessionConfig& Config() const { return config_; }
-    const WideString& Folder() const { return folder_; }
     // For the torrents this session adds (and tests that look under the hood).
     lt::session& Engine() { return *engine_; }
 

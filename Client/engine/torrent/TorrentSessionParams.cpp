@@ -23,13 +23,15 @@ constexpr lt::alert_category_t kAlertMask = lt::alert_category::error | lt::aler
 
 constexpr int kQueuedDiskBytes = 16 * 1024 * 1024;
 
-}  // namespace
-
+// The "listen_interfaces" text: the first port of the range, on the one address named
+// or on every IPv4 and IPv6 one.
 std::string ListenInterfaces(const TorrentSessionConfig& config) {
     const std::string port = std::to_string(config.listenPortFirst > 0 ? config.listenPortFirst : 0);
     if (!config.listenInterface.IsEmpty()) return config.listenInterface.Std() + ":" + port;
     return "0.0.0.0:" + port + ",[::]:" + port;
 }
+
+}  // namespace
 
 lt::session_params MakeSessionParams(const TorrentSessionConfig& config) {
     lt::settings_pack pack;

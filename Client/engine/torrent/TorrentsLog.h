@@ -37,11 +37,11 @@ public:
     void UpdatePeers();
 
     ITorrent::State LastState() const { return lastState_; }
-    // Every peer seen so far, ordered by endpoint text.
-    Vector<PeerStats> Statistics() const;
 
 private:
     ~TorrentState() override = default;
+    // Every peer seen so far, ordered by endpoint text.
+    Vector<PeerStats> Statistics() const;
 
     TorrentsLog* owner_;
     ITorrent::State lastState_ = ITorrent::State::Unknown;

@@ -111,7 +111,10 @@ bool DownloadEngine::Start(const RefPtr<ITimer>& timer) {
         return false;
     }
     timer_ = timer;
-    if (options_.makeWakeup) wakeup_ = options_.makeWakeup([this] { OnAlertsWaiting(); });
+    // The session's alerts are taken as soon as they wait, between ticks, so that a
+    // finish completes at once. (Tests that tick by hand have no main loop to wake and
+    // lose nothing.)
+    wakeup_ = MakeUiWakeup([this] { OnAlertsWaiting(); });
     if (wakeup_) {
         std::shared_ptr<UiWakeup> wakeup = wakeup_;
         session_->SetAlertNotify([wakeup] { wakeup->Notify(); });
