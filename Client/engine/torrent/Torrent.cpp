@@ -71,7 +71,7 @@ bool AnyWebSeedOfUse(const std::vector<lt::peer_info>& connections) {
     });
 }
 
-// Any peer connection past its first packet, whether it gives or not.
+// Any peer connection past its connection attempt, whether it gives or not.
 bool AnyPeerConnected(const std::vector<lt::peer_info>& connections) {
     return std::any_of(connections.begin(), connections.end(), [](const lt::peer_info& connection) {
         return connection.connection_type == lt::peer_info::standard_bittorrent &&

@@ -89,7 +89,7 @@ lt::remove_flags_t RemovalFlags(const lt::torrent_handle& handle) {
         lt::remove_flags_t{});
 }
 
-// Waits up to kDeletionWaitMs for the given number of torrents removed with a deletion
+// Waits up to kDeletionWait for the given number of torrents removed with a deletion
 // to report it done or failed; the other alerts of a session that ends are dropped.
 void AwaitDeletions(lt::session& engine, int deletions) {
     constexpr auto kDeletionWait = std::chrono::milliseconds(2000);

@@ -11,13 +11,13 @@ namespace {
 
 constexpr char kBootstrapRouters[] = "router.bittorrent.com:6881,router.utorrent.com:6881,dht.transmissionbt.com:6881";
 
-// What the session turns into torrent events (status, storage, connect), and the
-// errors, among them what it writes to the launcher's log: a web seed or a tracker that
-// fails, alerts that a full queue dropped. libtorrent 2.0's other categories (per
-// block, per piece, per peer, upload, logging) post thousands of alerts per download
-// that nothing here reads: past alert_queue_size the queue drops alerts, and a dropped
-// "finished" would never complete its download. The connect category holds only a
-// peer's connection and its end, one alert each.
+// What the session turns into torrent events (status, storage, connect) and the errors,
+// among them what it writes to the launcher's log (a web seed or a tracker that fails,
+// alerts that a full queue dropped); nothing else is read. Some of libtorrent 2.0's
+// other categories (per block, per piece, upload, logging) post thousands of alerts per
+// download: past alert_queue_size the queue drops alerts, and a dropped "finished"
+// would never complete its download. The connect category holds only a peer's
+// connection and its end, one alert each.
 constexpr lt::alert_category_t kAlertMask = lt::alert_category::error | lt::alert_category::status |
                                             lt::alert_category::storage | lt::alert_category::connect;
 

@@ -1,7 +1,8 @@
 #pragma once
 // Watches the torrents of one download step: relays their state changes and finishes
-// to the owner, keeps every peer seen, and writes "torrents.log": a line when a
-// torrent starts, and on each finish the statistics of its peers. UI thread only.
+// as events of its own, keeps every peer seen, and writes "torrents.log": a line when a
+// torrent starts, on each finish the statistics of its peers, and (LogFailedPiece) a
+// line for each piece that fails its check. UI thread only.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,7 +29,8 @@ struct PeerStats {
 
 class TorrentState final : public RefCounter {
 public:
-    // The owner keeps the torrent alive as long as this state is connected to it.
+    // The state outlives its torrent (the log keeps it to the end): the owner keeps the
+    // torrent alive as long as it calls TorrentsLog::UpdateAll.
     TorrentState(TorrentsLog* owner, ITorrent* torrent) : owner_(owner), torrent_(torrent) {}
 
     bool OnStateChanged(ITorrent::State state);
@@ -65,6 +67,7 @@ public:
     void AddTorrent(ITorrent* torrent);
     // Some watched torrent last reported this state.
     bool AnyInState(ITorrent::State state) const;
+    // Notes every watched torrent's peers; not once the torrents are gone.
     void UpdateAll();
 
 private:
