@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <libtorrent/alert_types.hpp>
+#include <libtorrent/error_code.hpp>
 #include <libtorrent/operations.hpp>
 #include <libtorrent/settings_pack.hpp>
 
@@ -253,8 +254,12 @@ void TorrentSession::Dispatch(const lt::alert& alert) {
         torrent->OnPieceFailed(static_cast<int>(lt::alert_cast<lt::hash_failed_alert>(&alert)->piece_index));
         break;
     // What holds a download up where no event tells it: a line of the launcher's log.
+    case lt::tracker_error_alert::alert_type:  // a tracker failed, or refused the torrent
+        // A listen address of the other family than the tracker's announces nowhere, and
+        // says so on every announce: the address that can reach the tracker announces.
+        if (lt::alert_cast<lt::tracker_error_alert>(&alert)->error != lt::errors::announce_skipped) LogHoldUp(alert);
+        break;
     case lt::url_seed_alert::alert_type:        // a web seed failed: an HTTP error, a refused connection
-    case lt::tracker_error_alert::alert_type:   // a tracker failed, or refused the torrent
     case lt::tracker_warning_alert::alert_type:
     case lt::torrent_error_alert::alert_type:   // the torrent stopped
     case lt::listen_failed_alert::alert_type:   // no peer reaches the session on that address

@@ -462,7 +462,8 @@ TEST_F(SwarmDownload, ADeadWebSeedLeavesTheTorrentStalled) {
 // What holds a download up where no event tells it is a line of the launcher's log: a
 // web seed that answers 404, a tracker that refuses the torrent, and alerts that a full
 // queue dropped (an event may be among them). Each stays on a line of its own, whatever
-// the servers say.
+// the servers say. A listen address that cannot reach the tracker, as an IPv6 one an
+// IPv4 tracker on every announce, holds nothing up.
 TEST_F(SwarmDownload, WhatHoldsADownloadUpIsALineOfTheLaunchersLog) {
     GameTree tree;
     ASSERT_EQ(::chdir((tree / "bin").c_str()), 0);
@@ -470,6 +471,9 @@ TEST_F(SwarmDownload, WhatHoldsADownloadUpIsALineOfTheLaunchersLog) {
         return ReadWholeFile(tree / "Personal/Logs/Launcher.log").find(text) != std::string::npos;
     };
     UseWebSeed();
+    lt::settings_pack bothFamilies;
+    bothFamilies.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0,[::1]:0");
+    session->Engine().apply_settings(std::move(bothFamilies));
     swarm.Http().SetDead(true);
     swarm.Http().Script("/announce", LoopbackHttpServer::Reply::Document("d14:failure reason27:no such torrent\nforged linee"));
     RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles(), {.trackers = {swarm.TrackerUrl()}});
@@ -495,7 +499,10 @@ TEST_F(SwarmDownload, WhatHoldsADownloadUpIsALineOfTheLaunchersLog) {
         << ReadWholeFile(tree / "Personal/Logs/Launcher.log");
 
     std::istringstream lines(ReadWholeFile(tree / "Personal/Logs/Launcher.log"));
-    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.find(": torrent: "), line.find(": ")) << line;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find(": torrent: "), line.find(": ")) << line;
+        EXPECT_EQ(line.find("skipping tracker announce"), std::string::npos) << line;
+    }
 }
 
 // libtorrent asks a web seed that failed again only 30 s later; retried, the sources
