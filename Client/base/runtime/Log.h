@@ -9,6 +9,10 @@
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
 
+// The launcher's own log: the page's traffic, and what went wrong in words for a
+// maintainer (a step that failed, a download held up).
+constexpr char16_t kLauncherLogName[] = u"Launcher.log";
+
 // Owns one output file stream.
 class StreamHelper : public RefCounter {
 public:

@@ -2,10 +2,6 @@
 // One torrent of a torrent session, as the download steps and the torrents log see it.
 // Its events fire from ITorrentSession::ProcessAlerts, on the UI thread.
 //
-// States are libtorrent's: 1 checking files, 2 downloading metadata, 3 downloading,
-// 4 finished, 5 seeding, 7 checking resume data; GetState adds -1 for a torrent whose
-// status cannot be read. (0 and 6 no longer occur.)
-//
 // Pad files, which align files to pieces in hybrid torrents, are never visible here:
 // file lists, sizes and percentages count the payload files only.
 #include <cstdint>
@@ -19,9 +15,23 @@
 
 class ITorrent : public RefCounter {
 public:
+    // What the torrent is doing, by libtorrent's numbers for its states (made from
+    // libtorrent's state in one place, Torrent.cpp's StateOf).
+    enum class State {
+        Unknown = -1,  // the status cannot be read, or a state libtorrent added later
+        QueuedForChecking = 0,  // no longer occurs
+        CheckingFiles = 1,
+        DownloadingMetadata = 2,
+        Downloading = 3,
+        Finished = 4,
+        Seeding = 5,
+        Allocating = 6,  // no longer occurs
+        CheckingResumeData = 7,
+    };
+
     Event<> Paused;
     Event<> Resumed;
-    Event<int> StateChanged;
+    Event<State> StateChanged;
     Event<const WideString&, const WideString&> PeerConnected;     // peer id text, endpoint text
     Event<const WideString&, const WideString&> PeerDisconnected;  // peer id text, endpoint text
     Event<> Finished;  // the wanted files are complete on disk
@@ -33,7 +43,7 @@ public:
     // The selected payload files' paths (UTF-8, '/'-separated, top folder included), in
     // file order.
     virtual void GetSelectedFiles(StringVector& files) = 0;
-    virtual int GetState() = 0;
+    virtual State GetState() = 0;
     // The payload bytes of the whole torrent, selected or not.
     virtual std::int64_t GetTotalSize() = 0;
     virtual void GetProgress(TorrentProgress& progress) = 0;
@@ -71,7 +81,7 @@ public:
     // every failure is a line of "torrents.log" naming the sources that sent the piece.
     virtual int FailedPieceChecks() = 0;
     // Checks the files on disk again, piece by piece, and downloads what is missing
-    // (states 1, then 3). For a torrent that holds every byte it was sent and still
+    // (CheckingFiles, then Downloading). For a torrent that holds every byte it was sent and still
     // does not finish.
     virtual void Recheck() = 0;
 

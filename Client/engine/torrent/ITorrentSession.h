@@ -1,7 +1,8 @@
 #pragma once
 // A torrent session of one download step: adds the step's torrents and turns the
-// engine's alerts into their events. UI thread only.
-#include <cstdint>
+// engine's alerts into their events, and what holds a download up where no event tells
+// it (a web seed or a tracker that fails, alerts lost to a full queue) into lines of the
+// launcher's log. UI thread only.
 #include <functional>
 
 #include "base/runtime/RefCounter.h"
@@ -16,7 +17,8 @@ public:
     // A torrent (the file's last path component, looked up in the session folder) that
     // downloads into the session folder; null when it cannot be added.
     virtual RefPtr<ITorrent> AddTorrent(const WideString& torrentFile) = 0;
-    // Takes every pending engine alert and fires the torrents' events. Always true.
+    // Takes every pending engine alert: fires the torrents' events and writes the log's
+    // lines. Always true.
     virtual bool ProcessAlerts() = 0;
     // kB/s for the whole session; 0 or less means unlimited.
     virtual void SetDownloadLimit(int kilobytesPerSecond) = 0;
@@ -27,9 +29,6 @@ public:
     // took the last ones; it must only hand over (a wake-up of the UI thread). Empty:
     // none. Sessions without such a signal ignore it.
     virtual void SetAlertNotify(std::function<void()> notify) { (void)notify; }
-
-    // For the owner's timer: OnTick.Connect<&ITorrentSession::OnTimerTick>(session).
-    bool OnTimerTick(std::int64_t) { return ProcessAlerts(); }
 
 protected:
     ~ITorrentSession() override = default;

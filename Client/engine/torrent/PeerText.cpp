@@ -1,8 +1,7 @@
 #include "engine/torrent/PeerText.h"
 
-#include <exception>
-
 #include "base/runtime/StrUtil.h"
+#include "engine/torrent/GuardedCall.h"
 
 namespace {
 
@@ -49,17 +48,17 @@ WideString PeerIdText(const lt::peer_id& id) {
 
 WideString PeerClientText(const std::string& client) {
     constexpr std::size_t kMaxLength = 64;
-    WideString text = StrUtil::ToWide(String(client.c_str()));
-    if (text.Length() > kMaxLength) text = text.Substr(0, kMaxLength);
-    return LogSafeText(text);
+    return OutsideText(client, kMaxLength);
+}
+
+WideString OutsideText(const std::string& text, std::size_t maxLength) {
+    WideString wide = StrUtil::ToWide(String(text.c_str()));
+    if (wide.Length() > maxLength) wide = wide.Substr(0, maxLength);
+    return LogSafeText(wide);
 }
 
 WideString EndpointText(const lt::address& address, std::uint16_t port) {
-    std::string text;
-    try {
-        text = address.to_string();
-    } catch (const std::exception&) {
-        // An address that does not format keeps an empty text; the port still tells it.
-    }
+    // An address that does not format keeps an empty text; the port still tells it.
+    const std::string text = TorrentEngine::Guarded([&] { return address.to_string(); }, std::string());
     return StrUtil::ToWide(String(text.c_str())) + StrUtil::FormatW(" : %u", static_cast<unsigned>(port));
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Texts made from what peers send. A peer id is 20 arbitrary bytes, so its text is
-// escaped: it reaches log lines, which a raw line break or control byte would split.
+// Texts made from what peers and servers send. A peer id is 20 arbitrary bytes, and a
+// tracker or a web seed answers what it likes, so their texts are escaped: they reach
+// log lines, which a raw line break or control byte would split.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +16,11 @@
 // bytes, which as UTF-8 would put stray characters (or U+FFFD) into the log.
 WideString PeerIdText(const lt::peer_id& id);
 // The client's name as libtorrent makes it of what the peer sent (its id, a web seed's
-// "Server" header): at most 64 characters, escaped as LogSafeText.
+// "Server" header): at most 64 characters, escaped as OutsideText.
 WideString PeerClientText(const std::string& client);
+// A text of libtorrent's (UTF-8) that carries what came from outside, as an alert's
+// message does a tracker's answer: at most maxLength characters, escaped as LogSafeText.
+WideString OutsideText(const std::string& text, std::size_t maxLength);
 // "ADDRESS : PORT": dotted IPv4 or IPv6 text, the port unsigned.
 WideString EndpointText(const lt::address& address, std::uint16_t port);
 // The text with control characters, line and paragraph separators written as \xNN or

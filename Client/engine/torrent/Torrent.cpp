@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,11 +15,31 @@
 
 #include "base/io/FileStream.h"
 #include "base/runtime/StrUtil.h"
+#include "engine/torrent/GuardedCall.h"
 #include "engine/torrent/PeerText.h"
 #include "engine/torrent/TorrentSession.h"
 #include "engine/torrent/TorrentsLog.h"
 
+using TorrentEngine::Guarded;
+
 namespace {
+
+// The torrent's state as the wall tells it: libtorrent's number, which names the same
+// state on both sides (the two that libtorrent 2.0 no longer reports keep their place);
+// any other number is unknown.
+ITorrent::State StateOf(lt::torrent_status::state_t state) {
+    using State = ITorrent::State;
+    static_assert(static_cast<int>(State::CheckingFiles) == lt::torrent_status::checking_files &&
+                  static_cast<int>(State::DownloadingMetadata) == lt::torrent_status::downloading_metadata &&
+                  static_cast<int>(State::Downloading) == lt::torrent_status::downloading &&
+                  static_cast<int>(State::Finished) == lt::torrent_status::finished &&
+                  static_cast<int>(State::Seeding) == lt::torrent_status::seeding &&
+                  static_cast<int>(State::CheckingResumeData) == lt::torrent_status::checking_resume_data);
+    const int number = static_cast<int>(state);
+    if (number < static_cast<int>(State::QueuedForChecking) || number > static_cast<int>(State::CheckingResumeData))
+        return State::Unknown;
+    return static_cast<State>(number);
+}
 
 // Changes of a limit smaller than this are no change; about 0 is a pause.
 constexpr float kLimitEpsilon = 0.0001f;
@@ -52,7 +71,7 @@ bool AnyWebSeedOfUse(const std::vector<lt::peer_info>& connections) {
     });
 }
 
-// Any peer connection past its first packet, whether it gives or not.
+// Any peer connection past its connection attempt, whether it gives or not.
 bool AnyPeerConnected(const std::vector<lt::peer_info>& connections) {
     return std::any_of(connections.begin(), connections.end(), [](const lt::peer_info& connection) {
         return connection.connection_type == lt::peer_info::standard_bittorrent &&
@@ -88,14 +107,14 @@ RefPtr<Torrent> Torrent::Create(TorrentSession* session, const WideString& torre
     auto failureSources = std::make_shared<PieceFailureSources>();
     params.extensions.push_back(PieceFailureSources::Plugin(failureSources));
 
-    lt::torrent_handle handle;
-    try {
-        lt::error_code ec;
-        handle = session->Engine().add_torrent(std::move(params), ec);
-        if (ec || !handle.is_valid()) return nullptr;
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    const lt::torrent_handle handle = Guarded(
+        [&] {
+            lt::error_code ec;
+            lt::torrent_handle added = session->Engine().add_torrent(std::move(params), ec);
+            return ec ? lt::torrent_handle() : added;
+        },
+        lt::torrent_handle());
+    if (!handle.is_valid()) return nullptr;
     return RefPtr<Torrent>(new Torrent(session, handle, std::move(info), StrUtil::ToLowerAscii(torrentPath), resumePath,
                                        std::move(failureSources)));
 }
@@ -129,22 +148,14 @@ void Torrent::GetSelectedFiles(StringVector& files) {
     }
 }
 
-int Torrent::GetState() {
-    try {
-        return static_cast<int>(handle_.status({}).state);
-    } catch (const std::exception&) {
-        return -1;
-    }
+ITorrent::State Torrent::GetState() {
+    return Guarded([&] { return StateOf(handle_.status({}).state); }, State::Unknown);
 }
 
 void Torrent::GetProgress(TorrentProgress& progress) {
     progress = TorrentProgress();
     lt::torrent_status status;
-    try {
-        status = handle_.status(lt::torrent_handle::query_accurate_download_counters);
-    } catch (const std::exception&) {
-        return;
-    }
+    if (!Guarded([&] { status = handle_.status(lt::torrent_handle::query_accurate_download_counters); })) return;
     progress.percent = totalSize_ > 0 ? static_cast<int>(static_cast<double>(status.total_done) * 100.0 /
                                                          static_cast<double>(totalSize_))
                                       : 0;
@@ -160,20 +171,12 @@ void Torrent::GetProgress(TorrentProgress& progress) {
 
 void Torrent::GetPeers(Vector<TorrentPeerInfo>& peers) {
     std::vector<lt::peer_info> engine;
-    try {
-        handle_.get_peer_info(engine);
-    } catch (const std::exception&) {
-        return;
-    }
+    if (!Guarded([&] { handle_.get_peer_info(engine); })) return;
     for (const lt::peer_info& peer : engine) peers.PushBack(PeerInfo(peer));
 }
 
 bool Torrent::IsPaused() {
-    try {
-        return static_cast<bool>(handle_.flags() & lt::torrent_flags::paused);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Guarded([&] { return static_cast<bool>(handle_.flags() & lt::torrent_flags::paused); }, false);
 }
 
 void Torrent::Pause(bool pause) {
@@ -182,23 +185,21 @@ void Torrent::Pause(bool pause) {
         ResumeOnceChoiceHeld();
         return;
     }
-    try {
+    // A torrent that the engine no longer knows has nothing to pause.
+    Guarded([&] {
         handle_.unset_flags(lt::torrent_flags::auto_managed);
         handle_.pause();
-    } catch (const std::exception&) {
-        // A torrent that the engine no longer knows has nothing to pause.
-    }
+    });
 }
 
 void Torrent::ResumeOnceChoiceHeld() {
     if (!resumeWanted_ || !choiceHeld_) return;
     resumeWanted_ = false;
-    try {
+    // A torrent that the engine no longer knows has nothing to resume.
+    Guarded([&] {
         handle_.set_flags(lt::torrent_flags::auto_managed);
         handle_.resume();
-    } catch (const std::exception&) {
-        // A torrent that the engine no longer knows has nothing to resume.
-    }
+    });
 }
 
 void Torrent::SetDownloadLimit(float kilobytesPerSecond) {
@@ -208,19 +209,12 @@ void Torrent::SetDownloadLimit(float kilobytesPerSecond) {
     }
     if (IsPaused()) Pause(false);
     const float limit = kilobytesPerSecond < 0.0f ? 0.0f : kilobytesPerSecond;
-    try {
-        handle_.set_download_limit(BytesPerSecond(limit));  // 0: no limit
-    } catch (const std::exception&) {
-    }
+    Guarded([&] { handle_.set_download_limit(BytesPerSecond(limit)); });  // 0: no limit
 }
 
 float Torrent::GetDownloadLimit() {
     if (IsPaused()) return 0.0f;
-    int limit = 0;
-    try {
-        limit = handle_.download_limit();
-    } catch (const std::exception&) {
-    }
+    const int limit = Guarded([&] { return handle_.download_limit(); }, 0);
     return limit <= 0 ? -1.0f : static_cast<float>(limit) / 1024.0f;
 }
 
@@ -283,9 +277,7 @@ bool Torrent::Select(const std::function<bool(const std::string& path)>& isWante
             selectedSize += storage.file_size(index);
         }
     }
-    try {
-        handle_.prioritize_files(priorities);
-    } catch (const std::exception&) {
+    if (!Guarded([&] { handle_.prioritize_files(priorities); })) {
         selectedSize = 0;
         return false;
     }
@@ -295,7 +287,8 @@ bool Torrent::Select(const std::function<bool(const std::string& path)>& isWante
 }
 
 void Torrent::RetrySources() {
-    try {
+    // A torrent that the engine no longer knows has no sources to ask.
+    Guarded([&] {
         std::vector<lt::peer_info> connections;
         handle_.get_peer_info(connections);
         const bool webSeedOfUse = AnyWebSeedOfUse(connections);
@@ -325,17 +318,12 @@ void Torrent::RetrySources() {
             handle_.add_url_seed(url);
         }
         handle_.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
-    } catch (const std::exception&) {
-        // A torrent that the engine no longer knows has no sources to ask.
-    }
+    });
 }
 
 void Torrent::Recheck() {
-    try {
-        handle_.force_recheck();
-    } catch (const std::exception&) {
-        // A torrent that the engine no longer knows has nothing to check.
-    }
+    // A torrent that the engine no longer knows has nothing to check.
+    Guarded([&] { handle_.force_recheck(); });
 }
 
 void Torrent::OnPieceFailed(int piece) {
@@ -354,25 +342,20 @@ std::set<std::string> Torrent::WebSeeds() const {
     return urls;
 }
 
-void Torrent::OnStateChanged(int state) { StateChanged.Fire(state); }
+void Torrent::OnStateChanged(lt::torrent_status::state_t state) { StateChanged.Fire(StateOf(state)); }
 
 void Torrent::OnDownloadFinished() {
-    try {
-        handle_.flush_cache();
+    if (Guarded([&] { handle_.flush_cache(); })) {
         finishing_ = true;
-    } catch (const std::exception&) {
+    } else {
         Finished.Fire();  // nothing the engine could still write
     }
 }
 
 void Torrent::OnPrioritiesApplied() {
-    try {
-        if (handle_.get_file_priorities() != priorities_) {
-            handle_.prioritize_files(priorities_);
-            return;
-        }
-    } catch (const std::exception&) {
-        return;  // a torrent that the engine no longer knows has no priorities to mend
+    if (handle_.get_file_priorities() != priorities_) {
+        handle_.prioritize_files(priorities_);
+        return;
     }
     choiceHeld_ = true;
     ResumeOnceChoiceHeld();
@@ -393,12 +376,7 @@ void Torrent::OnPeerDisconnected(const lt::peer_id& id, const lt::tcp::endpoint&
 }
 
 void Torrent::SaveResumeData(const lt::add_torrent_params& resumeData) {
-    std::vector<char> bytes;
-    try {
-        bytes = lt::write_resume_data_buf(resumeData);
-    } catch (const std::exception&) {
-        return;
-    }
+    const std::vector<char> bytes = lt::write_resume_data_buf(resumeData);
     RefPtr<CFileStream> file(new CFileStream(resumePath_, true));
     file->Write(bytes.data(), bytes.size());
     file->Close();

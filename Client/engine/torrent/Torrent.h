@@ -1,8 +1,9 @@
 #pragma once
 // One torrent inside a TorrentSession. It is added paused and stays paused until its
-// owner calls Pause(false), once its events are connected; from then on libtorrent's
-// queue manages it (auto-managed). A pause from here takes the torrent out of the
-// queue, so that it sticks.
+// owner calls Pause(false), once its events are connected (and, after a choice of
+// files, until the engine holds that choice); from then on libtorrent's queue manages
+// it (auto-managed). A pause from here takes the torrent out of the queue, so that it
+// sticks.
 //
 // The torrent holds its session strongly, the session holds it weakly; releasing the
 // last torrent and the owner's reference ends the session.
@@ -17,6 +18,7 @@
 #include <libtorrent/download_priority.hpp>
 #include <libtorrent/socket.hpp>
 #include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_status.hpp>
 
 #include "engine/torrent/ITorrent.h"
 #include "engine/torrent/PieceFailureSources.h"
@@ -27,12 +29,13 @@ class TorrentSession;
 class Torrent final : public ITorrent {
 public:
     // Null when the torrent file does not load, when mustExist is set and a payload file
-    // is missing below savePath, or when the engine refuses the torrent.
+    // is missing below savePath, when savePath cannot be made absolute, or when the
+    // engine refuses the torrent.
     static RefPtr<Torrent> Create(TorrentSession* session, const WideString& torrentPath, const WideString& resumePath,
                                   const WideString& savePath, bool mustExist, int uploadLimit);
 
     void GetSelectedFiles(StringVector& files) override;
-    int GetState() override;
+    State GetState() override;
     std::int64_t GetTotalSize() override { return totalSize_; }
     void GetProgress(TorrentProgress& progress) override;
     void GetPeers(Vector<TorrentPeerInfo>& peers) override;
@@ -50,11 +53,12 @@ public:
 
     const lt::torrent_handle& Handle() const { return handle_; }
 
-    // Alert handlers, called by the session.
-    void OnStateChanged(int state);
-    // The last piece passed its check; Finished fires once the engine has written every
-    // piece to disk (libtorrent's disk threads may still hold some when it says finished),
-    // so that owners may use the files at once.
+    // Alert handlers, called by the session, each under its guard: a call into libtorrent
+    // that fails ends the handler.
+    void OnStateChanged(lt::torrent_status::state_t state);
+    // Every wanted piece passed its check; Finished fires once the engine has written
+    // every piece to disk (libtorrent's disk threads may still hold some when it says
+    // finished), so that owners may use the files at once.
     void OnDownloadFinished();
     void OnCacheFlushed();
     // The engine has applied a change of priorities. libtorrent 2.0 merges a change made
@@ -66,7 +70,9 @@ public:
     void OnPieceFailed(int piece);
     void OnPeerConnected(const lt::peer_id& id, const lt::tcp::endpoint& endpoint);
     void OnPeerDisconnected(const lt::peer_id& id, const lt::tcp::endpoint& endpoint);
-    // Writes the engine's resume data to the resume file (whole, through a temporary file).
+    // Writes the engine's resume data to the resume file (whole, through a temporary
+    // file). Nothing asks libtorrent for it, nor reads it back: a download that starts
+    // again over its files has libtorrent check them.
     void SaveResumeData(const lt::add_torrent_params& resumeData);
 
 private:

@@ -1,6 +1,5 @@
 #include "engine/torrent/TorrentFiles.h"
 
-#include <exception>
 #include <string>
 
 #include <libtorrent/bdecode.hpp>
@@ -8,6 +7,7 @@
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "engine/torrent/GuardedCall.h"
 #include "platform/names/OutsideNames.h"
 #include "platform/posix/RegularFile.h"
 
@@ -82,18 +82,18 @@ bool NamesArePlain(const lt::bdecode_node& root) {
 
 TorrentInfoPtr ParseTorrentInfo(const char* data, std::size_t size) {
     if (!data || size == 0 || size > static_cast<std::size_t>(kMaxTorrentFileSize)) return nullptr;
-    try {
-        lt::error_code ec;
-        int errorPosition = 0;
-        const lt::bdecode_node root =
-            lt::bdecode({data, static_cast<std::ptrdiff_t>(size)}, ec, &errorPosition, kMaxDepth, kMaxTokens);
-        if (ec || root.type() != lt::bdecode_node::dict_t || !NamesArePlain(root)) return nullptr;
-        auto info = std::make_shared<lt::torrent_info>(root, ec);
-        if (ec || !info->is_valid()) return nullptr;
-        return info;
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return TorrentEngine::Guarded(
+        [&]() -> TorrentInfoPtr {
+            lt::error_code ec;
+            int errorPosition = 0;
+            const lt::bdecode_node root =
+                lt::bdecode({data, static_cast<std::ptrdiff_t>(size)}, ec, &errorPosition, kMaxDepth, kMaxTokens);
+            if (ec || root.type() != lt::bdecode_node::dict_t || !NamesArePlain(root)) return nullptr;
+            auto info = std::make_shared<lt::torrent_info>(root, ec);
+            if (ec || !info->is_valid()) return nullptr;
+            return info;
+        },
+        nullptr);
 }
 
 TorrentInfoPtr LoadTorrentInfo(const WideString& torrentPath) {

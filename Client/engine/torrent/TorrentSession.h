@@ -1,7 +1,8 @@
 #pragma once
 // The libtorrent session of one download step, for the step's folder. It is created,
 // driven and destroyed on the UI thread; libtorrent's own threads hand over only
-// through the alert queue, which ProcessAlerts drains on the owner's timer tick.
+// through the alert queue, which ProcessAlerts drains on the owner's timer tick (and,
+// with SetAlertNotify, as soon as alerts wait).
 //
 // Nothing of a session is kept: no session or DHT state is saved or loaded, and the
 // downloaded files stay on disk when it ends.
@@ -37,7 +38,6 @@ public:
     RefPtr<ITorrent> AddTorrentFile(const WideString& name, const WideString& savePath, bool mustExist);
 
     const TorrentSessionConfig& Config() const { return config_; }
-    const WideString& Folder() const { return folder_; }
     // For the torrents this session adds (and tests that look under the hood).
     lt::session& Engine() { return *engine_; }
 

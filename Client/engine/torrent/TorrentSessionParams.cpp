@@ -11,26 +11,27 @@ namespace {
 
 constexpr char kBootstrapRouters[] = "router.bittorrent.com:6881,router.utorrent.com:6881,dht.transmissionbt.com:6881";
 
-// Only what the session turns into torrent events, plus the errors and warnings.
-// libtorrent 2.0's other categories (per block, per piece, upload, logging) post
-// thousands of alerts per download: past alert_queue_size the queue drops alerts,
-// and a dropped "finished" would never complete its download. The connect category
-// holds only a peer's connection and its end, one alert each.
-constexpr lt::alert_category_t kAlertMask = lt::alert_category::error | lt::alert_category::peer |
-                                            lt::alert_category::port_mapping | lt::alert_category::storage |
-                                            lt::alert_category::tracker | lt::alert_category::connect |
-                                            lt::alert_category::status | lt::alert_category::ip_block |
-                                            lt::alert_category::performance_warning;
+// What the session turns into torrent events (status, storage, connect) and the errors,
+// among them what it writes to the launcher's log (a web seed or a tracker that fails,
+// alerts that a full queue dropped); nothing else is read. Some of libtorrent 2.0's
+// other categories (per block, per piece, upload, logging) post thousands of alerts per
+// download: past alert_queue_size the queue drops alerts, and a dropped "finished"
+// would never complete its download. The connect category holds only a peer's
+// connection and its end, one alert each.
+constexpr lt::alert_category_t kAlertMask = lt::alert_category::error | lt::alert_category::status |
+                                            lt::alert_category::storage | lt::alert_category::connect;
 
 constexpr int kQueuedDiskBytes = 16 * 1024 * 1024;
 
-}  // namespace
-
+// The "listen_interfaces" text: the first port of the range, on the one address named
+// or on every IPv4 and IPv6 one.
 std::string ListenInterfaces(const TorrentSessionConfig& config) {
     const std::string port = std::to_string(config.listenPortFirst > 0 ? config.listenPortFirst : 0);
     if (!config.listenInterface.IsEmpty()) return config.listenInterface.Std() + ":" + port;
     return "0.0.0.0:" + port + ",[::]:" + port;
 }
+
+}  // namespace
 
 lt::session_params MakeSessionParams(const TorrentSessionConfig& config) {
     lt::settings_pack pack;

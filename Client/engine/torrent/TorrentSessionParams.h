@@ -12,7 +12,4 @@ namespace TorrentEngine {
 // default; the default plugins (ut_metadata, ut_pex, smart_ban) come with the params.
 lt::session_params MakeSessionParams(const TorrentSessionConfig& config);
 
-// The "listen_interfaces" text for the configuration.
-std::string ListenInterfaces(const TorrentSessionConfig& config);
-
 }  // namespace TorrentEngine

@@ -40,7 +40,7 @@ void LogFailedPiece(ITorrent& torrent, int piece, const std::vector<std::string>
                               from.IsEmpty() ? "unknown" : from.CStr()));
 }
 
-bool TorrentState::OnStateChanged(int state) {
+bool TorrentState::OnStateChanged(ITorrent::State state) {
     lastState_ = state;
     owner_->StateChanged.Fire(state);
     return true;
@@ -79,16 +79,8 @@ void TorrentState::UpdatePeers() {
 Vector<PeerStats> TorrentState::Statistics() const {
     Vector<PeerStats> statistics;
     for (const auto& [key, peer] : peers_) {
-        PeerStats stats;
-        stats.key = WideString(key);
-        stats.endpoint = peer.endpoint;
-        stats.id = peer.id;
-        stats.client = peer.client;
-        stats.upSpeed = peer.upSpeed;
-        stats.downSpeed = peer.downSpeed;
-        stats.totalDownload = peer.totalDownload;
-        stats.totalUpload = peer.totalUpload;
-        statistics.PushBack(std::move(stats));
+        statistics.PushBack(PeerStats{WideString(key), peer.endpoint, peer.id, peer.client, peer.upSpeed,
+                                      peer.downSpeed, peer.totalDownload, peer.totalUpload});
     }
     return statistics;
 }
@@ -102,7 +94,7 @@ void TorrentsLog::AddTorrent(ITorrent* torrent) {
     WriteLine(String("Starting downloading torrent: ") + ShownName(*torrent));
 }
 
-bool TorrentsLog::AnyInState(int state) const {
+bool TorrentsLog::AnyInState(ITorrent::State state) const {
     for (const RefPtr<TorrentState>& watched : states_) {
         if (watched->LastState() == state) return true;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Watches the torrents of one download step: relays their state changes and finishes
-// to the owner, keeps every peer seen, and writes "torrents.log": a line when a
-// torrent starts, and on each finish the statistics of its peers. UI thread only.
+// as events of its own, keeps every peer seen, and writes "torrents.log": a line when a
+// torrent starts, on each finish the statistics of its peers, and (LogFailedPiece) a
+// line for each piece that fails its check. UI thread only.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,23 +29,24 @@ struct PeerStats {
 
 class TorrentState final : public RefCounter {
 public:
-    // The owner keeps the torrent alive as long as this state is connected to it.
+    // The state outlives its torrent (the log keeps it to the end): the owner keeps the
+    // torrent alive as long as it calls TorrentsLog::UpdateAll.
     TorrentState(TorrentsLog* owner, ITorrent* torrent) : owner_(owner), torrent_(torrent) {}
 
-    bool OnStateChanged(int state);
+    bool OnStateChanged(ITorrent::State state);
     bool OnFinished();
     // Adds the torrent's current peers; a known endpoint only updates its totals.
     void UpdatePeers();
 
-    int LastState() const { return lastState_; }
-    // Every peer seen so far, ordered by endpoint text.
-    Vector<PeerStats> Statistics() const;
+    ITorrent::State LastState() const { return lastState_; }
 
 private:
     ~TorrentState() override = default;
+    // Every peer seen so far, ordered by endpoint text.
+    Vector<PeerStats> Statistics() const;
 
     TorrentsLog* owner_;
-    int lastState_ = -1;
+    ITorrent::State lastState_ = ITorrent::State::Unknown;
     ITorrent* torrent_;
     std::map<std::u16string, TorrentPeerInfo> peers_;
 };
@@ -55,7 +57,7 @@ void LogFailedPiece(ITorrent& torrent, int piece, const std::vector<std::string>
 
 class TorrentsLog {
 public:
-    Event<int> StateChanged;
+    Event<ITorrent::State> StateChanged;
     Event<> Finished;
 
     TorrentsLog() = default;
@@ -64,7 +66,8 @@ public:
 
     void AddTorrent(ITorrent* torrent);
     // Some watched torrent last reported this state.
-    bool AnyInState(int state) const;
+    bool AnyInState(ITorrent::State state) const;
+    // Notes every watched torrent's peers; not once the torrents are gone.
     void UpdateAll();
 
 private:

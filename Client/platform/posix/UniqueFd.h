@@ -1,6 +1,7 @@
 #pragma once
-// A descriptor with one owner, closed when the owner goes: moved, never copied. The one
-// holder of a raw descriptor in the file primitives of this folder.
+// A descriptor with one owner, closed when the owner goes: moved, never copied. The
+// walks from "/", the moves, the new folders and the deletions of this folder hold
+// their descriptors in it.
 //
 //   Posix::UniqueFd folder(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 //   if (!folder.Valid()) return errno;

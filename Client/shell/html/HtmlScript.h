@@ -5,14 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "base/runtime/Log.h"
 #include "base/runtime/String.h"
 #include "base/runtime/Vector.h"
 
 class IPageView;
 
-// The log of the page traffic: command codes, event names and script errors, never
-// their texts (a login or password travels as one).
-constexpr char16_t kPageLogName[] = u"Launcher.log";
+// The log of the page traffic, the launcher's own: command codes, event names and script
+// errors, never their texts (a login or password travels as one).
+inline constexpr const auto& kPageLogName = kLauncherLogName;
 
 // One line "WHAT DETAIL" in that log.
 void LogPageTraffic(const std::string& what, const std::string& detail);

@@ -10,7 +10,6 @@
 #include "base/io/Path.h"
 #include "base/runtime/Log.h"
 #include "engine/torrent/TorrentSession.h"
-#include "shell/html/HtmlScript.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/Settings.h"
 #include "workflow/WorkflowValues.h"
@@ -22,15 +21,7 @@ namespace {
 
 constexpr int kSeedUrlsString = 147;
 
-// libtorrent's states that the torrents report; anything else is an error.
-constexpr int kQueued = 0;
-constexpr int kChecking = 1;
-constexpr int kMetadata = 2;
-constexpr int kDownloading = 3;
-constexpr int kFinished = 4;
-constexpr int kSeeding = 5;
-constexpr int kAllocating = 6;
-constexpr int kCheckingResume = 7;
+using State = ITorrent::State;
 
 // Whole kB/s for the session from a limit: 0 (unlimited) for no limit or a value that
 // is not a number; a positive limit below 1 kB/s stays a limit.
@@ -120,7 +111,10 @@ bool DownloadEngine::Start(const RefPtr<ITimer>& timer) {
         return false;
     }
     timer_ = timer;
-    if (options_.makeWakeup) wakeup_ = options_.makeWakeup([this] { OnAlertsWaiting(); });
+    // The session's alerts are taken as soon as they wait, between ticks, so that a
+    // finish completes at once. (Tests that tick by hand have no main loop to wake and
+    // lose nothing.)
+    wakeup_ = MakeUiWakeup([this] { OnAlertsWaiting(); });
     if (wakeup_) {
         std::shared_ptr<UiWakeup> wakeup = wakeup_;
         session_->SetAlertNotify([wakeup] { wakeup->Notify(); });
@@ -312,7 +306,7 @@ void DownloadEngine::ReportProgress(std::int64_t elapsedMs) {
             sum.downloadRate = 0;
             sum.numPeers = 0;
             SendProgress(sum, total);
-            if (options_.reportEarlyStates && log_.AnyInState(kChecking)) sink_->OnChecking();
+            if (options_.reportEarlyStates && log_.AnyInState(State::CheckingFiles)) sink_->OnChecking();
         }
     }
     WatchDamage();
@@ -350,7 +344,7 @@ void DownloadEngine::WatchStuck(int piecesHad, std::int64_t elapsedMs) {
         rechecked_ = true;
         stuckMs_ = 0;
         for (const Watched& watched : torrents_) {
-            if (!watched.finished && watched.torrent->GetState() == kDownloading) watched.torrent->Recheck();
+            if (!watched.finished && watched.torrent->GetState() == State::Downloading) watched.torrent->Recheck();
         }
         return;
     }
@@ -393,7 +387,7 @@ bool DownloadEngine::RetrySources() {
     bool any = false;
     for (const Watched& watched : torrents_) {
         ITorrent& torrent = *watched.torrent;
-        if (watched.finished || torrent.IsPaused() || torrent.GetState() != kDownloading) continue;
+        if (watched.finished || torrent.IsPaused() || torrent.GetState() != State::Downloading) continue;
         torrent.RetrySources();
         any = true;
     }
@@ -471,24 +465,25 @@ void DownloadEngine::CompletionWatch(std::int64_t elapsedMs) {
     }
 }
 
-bool DownloadEngine::OnTorrentState(int state) {
+bool DownloadEngine::OnTorrentState(State state) {
     switch (state) {
-    case kQueued:
+    case State::QueuedForChecking:
         break;
-    case kChecking:
-    case kCheckingResume:
+    case State::CheckingFiles:
+    case State::CheckingResumeData:
         if (options_.reportEarlyStates && (phase_ == Starting || phase_ == Downloading)) sink_->OnChecking();
         break;
-    case kMetadata:
-    case kAllocating:
+    case State::DownloadingMetadata:
+    case State::Allocating:
         if (options_.reportEarlyStates && phase_ == Starting) sink_->OnConnecting();
         break;
-    case kDownloading:
+    case State::Downloading:
         if (!PhaseSettled()) phase_ = Downloading;
         break;
-    case kFinished:
-    case kSeeding:
+    case State::Finished:
+    case State::Seeding:
         break;
+    case State::Unknown:
     default:
         sink_->OnTorrentError();
         break;
@@ -534,7 +529,7 @@ bool DownloadEngine::OnFileError(const TorrentFileError& error) {
     if (phase_ == Complete || fileError_) return true;
     fileError_ = true;
     // libtorrent tells the file, the operation and the system's words only here.
-    if (std::ostream* log = GetLog(WideString(kPageLogName))) {
+    if (std::ostream* log = GetLog(WideString(kLauncherLogName))) {
         *log << "download: " << error.operation.CStr() << " failed on \"" << error.file.CStr()
              << "\": " << error.message.CStr() << " (" << ErrorName(error.code).CStr() << ")" << std::endl;
     }
@@ -583,8 +578,8 @@ void DownloadEngine::OnTorrentFinished(std::size_t index) {
         if (!watched.finished) return;
     }
     for (const Watched& watched : torrents_) {
-        const int state = watched.torrent->GetState();
-        if (state != kFinished && state != kSeeding) {
+        const State state = watched.torrent->GetState();
+        if (state != State::Finished && state != State::Seeding) {
             sink_->OnTorrentError();
             return;
         }

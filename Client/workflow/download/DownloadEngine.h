@@ -93,10 +93,6 @@ struct DownloadEngineOptions {
     DiskSpaceChecker::FreeBytes freeBytes = DiskSpaceChecker::MeasureFreeBytes;
     std::function<bool()> gameForeground;  // default: IsGameForeground
     std::function<bool()> gameRunning;     // default: IsGameRunning
-    // Takes the session's alerts as soon as they wait, between ticks, so that a finish
-    // completes at once (default: a wake-up of the program's main loop; tests that
-    // tick by hand have no loop and lose nothing).
-    std::function<std::unique_ptr<UiWakeup>(std::function<void()>)> makeWakeup = &MakeUiWakeup;
 
     // The player's settings: ports 6968-6978, the seed servers of the string table,
     // "uploadLimit", public discovery on.
@@ -148,7 +144,6 @@ public:
     bool Started() const { return timer_ != nullptr; }
     // Started, and neither complete nor stopped by a file error.
     bool Working() const { return Started() && phase_ != Complete && phase_ != NoSources && !fileError_; }
-    const WideString& Folder() const { return options_.folder; }
     std::size_t TorrentCount() const { return torrents_.Size(); }
     ITorrent* TorrentAt(std::size_t index) const { return torrents_[index].torrent.Get(); }
     ITorrentSession* Session() const { return session_.Get(); }
@@ -184,7 +179,7 @@ private:
 
     bool OnTimerTick(std::int64_t elapsedMs);
     void OnAlertsWaiting();
-    bool OnTorrentState(int state);
+    bool OnTorrentState(ITorrent::State state);
     bool OnTorrentPaused();
     bool OnTorrentResumed();
     // Complete, or failed on a file: no later torrent report changes the phase.

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include <libtorrent/settings_pack.hpp>
+
 #include "base/io/MemoryMappedFile.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/SeedServerFilter.h"
@@ -32,8 +34,9 @@ std::string Narrow(const WideString& text) { return StrUtil::ToNarrow(text).Std(
 struct Events : RefCounter {
     std::vector<std::string> seen;
     int finished = 0;
-    bool OnState(int state) {
-        seen.push_back("state " + std::to_string(state));
+    // libtorrent's number for the state: the torrent hands it on unchanged.
+    bool OnState(ITorrent::State state) {
+        seen.push_back("state " + std::to_string(static_cast<int>(state)));
         return true;
     }
     bool OnFinished() {
@@ -178,7 +181,7 @@ TEST_F(SwarmDownload, FromTheSeedWithProgressPeersAndTheTorrentsLog) {
         Vector<TorrentPeerInfo> peers;
         torrent->GetPeers(peers);
         if (!peers.Empty() && !peers[0].id.IsEmpty()) peersSeen = peers;
-        return events->finished > 0 && torrent->GetState() == 5;
+        return events->finished > 0 && torrent->GetState() == ITorrent::State::Seeding;
     }));
     EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
     EXPECT_EQ(events->finished, 1);
@@ -234,7 +237,7 @@ TEST_F(SwarmDownload, PadFilesOfAHybridTorrentAreNeverSeen) {
     existing->Pause(false);
     ASSERT_TRUE(DriveUntil(*later, [&] { return laterEvents->finished > 0; }));
     EXPECT_TRUE(laterEvents->Saw("state 1"));  // checked first
-    EXPECT_EQ(existing->GetState(), 5);
+    EXPECT_EQ(existing->GetState(), ITorrent::State::Seeding);
 }
 
 TEST_F(SwarmDownload, PausesAndResumesTheTorrentAndTheSession) {
@@ -452,9 +455,55 @@ TEST_F(SwarmDownload, ADeadWebSeedLeavesTheTorrentStalled) {
     torrent->GetProgress(progress);
     EXPECT_EQ(progress.totalDone, 0);
     EXPECT_EQ(progress.numPeers, 0);
-    EXPECT_EQ(torrent->GetState(), 3);
+    EXPECT_EQ(torrent->GetState(), ITorrent::State::Downloading);
     EXPECT_EQ(events->finished, 0);
     EXPECT_FALSE(events->Saw("file error"));
+}
+
+// What holds a download up where no event tells it is a line of the launcher's log: a
+// web seed that answers 404, a tracker that refuses the torrent, and alerts that a full
+// queue dropped (an event may be among them). Each stays on a line of its own, whatever
+// the servers say. A listen address that cannot reach the tracker, as an IPv6 one an
+// IPv4 tracker on every announce, holds nothing up.
+TEST_F(SwarmDownload, WhatHoldsADownloadUpIsALineOfTheLaunchersLog) {
+    GameTree tree;
+    ASSERT_EQ(::chdir((tree / "bin").c_str()), 0);
+    const auto logged = [&tree](const std::string& text) {
+        return ReadWholeFile(tree / "Personal/Logs/Launcher.log").find(text) != std::string::npos;
+    };
+    UseWebSeed();
+    lt::settings_pack bothFamilies;
+    bothFamilies.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0,[::1]:0");
+    session->Engine().apply_settings(std::move(bothFamilies));
+    swarm.Http().SetDead(true);
+    swarm.Http().Script("/announce", LoopbackHttpServer::Reply::Document("d14:failure reason27:no such torrent\nforged linee"));
+    RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles(), {.trackers = {swarm.TrackerUrl()}});
+    ASSERT_TRUE(torrent);
+    torrent->Pause(false);
+    EXPECT_TRUE(DriveUntil(*session, [&] {
+        return logged("torrent: Patch: web seed " + swarm.WebSeedUrl() + " failed: 404 Not Found") &&
+               logged("torrent: Patch (" + swarm.TrackerUrl() + ")") && logged("no such torrent\\x0Aforged line");
+    })) << ReadWholeFile(tree / "Personal/Logs/Launcher.log");
+
+    // A queue of one alert, and torrents added at once, each of which posts a few.
+    lt::settings_pack small;
+    small.set_int(lt::settings_pack::alert_queue_size, 1);
+    session->Engine().apply_settings(std::move(small));
+    TempDir more;
+    std::vector<RefPtr<ITorrent>> added;
+    for (const std::string name : {"One", "Two", "Three"}) {
+        folder.WriteFile(name + ".torrent", MakeTorrent(more.Path(), name, {{"f.bin", PatternBytes(1000, 1)}}));
+        added.push_back(session->AddTorrent(Wide(name + ".torrent")));
+        ASSERT_TRUE(added.back());
+    }
+    EXPECT_TRUE(DriveUntil(*session, [&] { return logged("dropped alerts"); }))
+        << ReadWholeFile(tree / "Personal/Logs/Launcher.log");
+
+    std::istringstream lines(ReadWholeFile(tree / "Personal/Logs/Launcher.log"));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find(": torrent: "), line.find(": ")) << line;
+        EXPECT_EQ(line.find("skipping tracker announce"), std::string::npos) << line;
+    }
 }
 
 // libtorrent asks a web seed that failed again only 30 s later; retried, the sources
@@ -605,7 +654,7 @@ TEST_F(SwarmDownload, ManyTorrentsLoseNoFinish) {
     }
     const auto allSeeding = [&] {
         for (const RefPtr<ITorrent>& torrent : torrents) {
-            if (torrent->GetState() != 5) return false;
+            if (torrent->GetState() != ITorrent::State::Seeding) return false;
         }
         return true;
     };

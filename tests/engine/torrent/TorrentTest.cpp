@@ -73,10 +73,11 @@ TEST(TorrentSessionParams, ProductionListensWidelyAndTheSwitchKeepsToLoopback) {
     }
     EXPECT_FALSE(wide.get_str(lt::settings_pack::dht_bootstrap_nodes).empty());
     EXPECT_EQ(local.get_str(lt::settings_pack::dht_bootstrap_nodes), "");
-    // Only the few alerts that become events: none per block, piece, upload or log line.
+    // Only the few alerts that become events, and the errors that the launcher's log
+    // tells: none per block, piece, upload or log line.
     const auto mask = static_cast<std::uint32_t>(wide.get_int(lt::settings_pack::alert_mask));
     for (const lt::alert_category_t event : {lt::alert_category::status, lt::alert_category::storage,
-                                             lt::alert_category::connect}) {
+                                             lt::alert_category::connect, lt::alert_category::error}) {
         EXPECT_TRUE(mask & static_cast<std::uint32_t>(event));
     }
     for (const lt::alert_category_t flood : {lt::alert_category::block_progress, lt::alert_category::piece_progress,

@@ -17,7 +17,7 @@ public:
     Vector<TorrentPeerInfo> peers;
 
     void GetSelectedFiles(StringVector&) override {}
-    int GetState() override { return 3; }
+    State GetState() override { return State::Downloading; }
     std::int64_t GetTotalSize() override { return 0; }
     void GetProgress(TorrentProgress&) override {}
     void GetPeers(Vector<TorrentPeerInfo>& out) override {
@@ -52,9 +52,9 @@ TorrentPeerInfo Peer(const char16_t* endpoint, const char16_t* id, std::uint32_t
 }
 
 struct Listener : RefCounter {
-    std::vector<int> states;
+    std::vector<ITorrent::State> states;
     int finished = 0;
-    bool OnState(int state) {
+    bool OnState(ITorrent::State state) {
         states.push_back(state);
         return true;
     }
@@ -136,14 +136,15 @@ TEST_F(TorrentsLogTest, RelaysStatesAndKnowsTheLastOfEachTorrent) {
     RefPtr<FakeTorrent> second(new FakeTorrent(u"b.torrent"));
     log.AddTorrent(first.Get());
     log.AddTorrent(second.Get());
-    EXPECT_FALSE(log.AnyInState(1));  // nobody has reported yet: all at -1
-    first->StateChanged.Fire(1);
-    second->StateChanged.Fire(3);
-    EXPECT_TRUE(log.AnyInState(1));
-    first->StateChanged.Fire(3);
-    EXPECT_FALSE(log.AnyInState(1));
-    EXPECT_TRUE(log.AnyInState(3));
-    EXPECT_EQ(listener->states, (std::vector<int>{1, 3, 3}));
+    using State = ITorrent::State;
+    EXPECT_FALSE(log.AnyInState(State::CheckingFiles));  // nobody has reported yet: all Unknown
+    first->StateChanged.Fire(State::CheckingFiles);
+    second->StateChanged.Fire(State::Downloading);
+    EXPECT_TRUE(log.AnyInState(State::CheckingFiles));
+    first->StateChanged.Fire(State::Downloading);
+    EXPECT_FALSE(log.AnyInState(State::CheckingFiles));
+    EXPECT_TRUE(log.AnyInState(State::Downloading));
+    EXPECT_EQ(listener->states, (std::vector<State>{State::CheckingFiles, State::Downloading, State::Downloading}));
 }
 
 }  // namespace

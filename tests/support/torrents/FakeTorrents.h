@@ -11,7 +11,7 @@
 
 class FakeTorrent final : public ITorrent {
 public:
-    int state = 3;
+    State state = State::Downloading;
     std::int64_t totalSize = 1000;
     TorrentProgress progress;
     Vector<TorrentPeerInfo> peers;
@@ -26,7 +26,7 @@ public:
     int rechecks = 0;         // Recheck calls
 
     void GetSelectedFiles(StringVector& out) override { out = selected; }
-    int GetState() override { return state; }
+    State GetState() override { return state; }
     std::int64_t GetTotalSize() override { return totalSize; }
     void GetProgress(TorrentProgress& out) override { out = progress; }
     void GetPeers(Vector<TorrentPeerInfo>& out) override {

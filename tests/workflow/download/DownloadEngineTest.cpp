@@ -23,6 +23,7 @@
 namespace {
 
 constexpr std::int64_t kGiB = 1ll << 30;
+using State = ITorrent::State;
 
 // What libtorrent reports of a write that found the disk full.
 TorrentFileError NoRoomFor(const char* file) { return TorrentFileError{ENOSPC, String(file), String("file_write"), String("No space left on device")}; }
@@ -141,15 +142,15 @@ TEST_F(EngineOverFakes, EarlyStatesReachTheSinkOnlyBeforeTheDownloadAndUnknownSt
                           Case{6, "connecting"}, Case{4, ""}, Case{5, ""}, Case{-1, "torrent error"},
                           Case{8, "torrent error"}}) {
         sink.events.clear();
-        first->StateChanged.Fire(c.state);
+        first->StateChanged.Fire(static_cast<State>(c.state));
         EXPECT_EQ(sink.events, c.expected[0] ? std::vector<std::string>{c.expected} : std::vector<std::string>{})
             << "state " << c.state;
     }
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::Downloading);
     sink.events.clear();
-    first->StateChanged.Fire(2);  // connecting only while starting
-    first->StateChanged.Fire(1);  // checking goes on while downloading
+    first->StateChanged.Fire(State::DownloadingMetadata);  // connecting only while starting
+    first->StateChanged.Fire(State::CheckingFiles);  // checking goes on while downloading
     EXPECT_EQ(sink.events, std::vector<std::string>{"checking"});
 }
 
@@ -165,7 +166,7 @@ TEST_F(EngineOverFakes, ProgressSumsEveryTorrentIn64BitsNeverGoesBackAndListsThe
     first->peers.PushBack(TorrentPeerInfo{WideString(u"p : 2"), WideString(), 0, 300});
     second->peers.PushBack(TorrentPeerInfo{WideString(u"q : 1"), WideString(), 0, 200});
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     Tick();
     ASSERT_EQ(sink.progress.size(), 1u);
     EXPECT_EQ(sink.progress[0].first.totalDone, 3 * kGiB + 5);
@@ -201,7 +202,7 @@ TEST_F(EngineOverFakes, ASourceOfSeveralTorrentsIsListedOnceWithItsConnectionsAd
     second->peers.PushBack(peer(u"127.0.0.1 : 8080", 200, 2000, 7));
     second->peers.PushBack(peer(u"127.0.0.1 : 8081", 50, 3));
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     Tick();
     EXPECT_EQ(sink.peerSpeeds.back(), (std::vector<int>{500, 400, 50}));
     ASSERT_EQ(sink.peers.back().size(), 3u);
@@ -218,8 +219,8 @@ TEST_F(EngineOverFakes, NoBytesForMoreThanFifteenSecondsPastFourGibibytesIsPeers
     first->progress.downloadRate = 77;
     first->progress.numPeers = 3;
     StartEngine();
-    first->StateChanged.Fire(3);
-    second->StateChanged.Fire(1);  // the other one still checks
+    first->StateChanged.Fire(State::Downloading);
+    second->StateChanged.Fire(State::CheckingFiles);  // the other one still checks
     Tick();  // the first report
     sink.events.clear();
     Tick(7);  // 14 s without a byte
@@ -237,7 +238,7 @@ TEST_F(EngineOverFakes, NoBytesForMoreThanFifteenSecondsPastFourGibibytesIsPeers
 // (every 30 s past the first minute), and once more when bytes come back.
 TEST_F(EngineOverFakes, WhileNothingArrivesTheSourcesAreAskedAgainAndOnceMoreWhenBytesReturn) {
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     Tick();  // the first report
     Tick(2);
     EXPECT_EQ(first->retries, 0);
@@ -263,11 +264,11 @@ TEST_F(EngineOverFakes, WhileNothingArrivesTheSourcesAreAskedAgainAndOnceMoreWhe
 // that passes puts the bound off.
 TEST_F(EngineOverFakes, EveryByteWithoutAFinishIsCheckedAgainOnceThenNoSourceIsLeft) {
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     first->SetDone(1000);
     second->SetDone(1000);
     first->progress.piecesHad = second->progress.piecesHad = 7;
-    second->state = 4;
+    second->state = State::Finished;
     second->Finished.Fire();  // finished: nothing to check again
     Tick();
     ASSERT_EQ(sink.progress.back().first.percent, 100);
@@ -288,7 +289,7 @@ TEST_F(EngineOverFakes, EveryByteWithoutAFinishIsCheckedAgainOnceThenNoSourceIsL
     EXPECT_FALSE(engine->Working());
     EXPECT_TRUE(first->paused);
     first->Paused.Fire();  // the pause's own report moves nothing
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     second->Finished.Fire();
     first->Finished.Fire();
     Tick(20);
@@ -305,7 +306,7 @@ TEST_F(EngineOverFakes, EveryByteWithoutAFinishIsCheckedAgainOnceThenNoSourceIsL
 // nothing damaged only loses its peers, whatever the time.
 TEST_F(EngineOverFakes, DamagedDataIsToldOnceAndAMinuteWithoutAGoodPieceLeavesNoSource) {
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     first->SetDone(400);
     Tick();
     first->failedChecks = 2;
@@ -341,7 +342,7 @@ TEST_F(EngineOverFakes, OnlyTorrentsThatDownloadAreAskedAgain) {
         void (*set)(FakeTorrent& torrent, FakeTorrentSession& session);
     } cases[] = {
         {"paused", [](FakeTorrent& torrent, FakeTorrentSession&) { torrent.paused = true; }},
-        {"checking", [](FakeTorrent& torrent, FakeTorrentSession&) { torrent.state = 1; }},
+        {"checking", [](FakeTorrent& torrent, FakeTorrentSession&) { torrent.state = State::CheckingFiles; }},
         {"finished", [](FakeTorrent& torrent, FakeTorrentSession&) { torrent.Finished.Fire(); }},
         {"session paused", [](FakeTorrent&, FakeTorrentSession& session) { session.paused = true; }},
     };
@@ -349,7 +350,7 @@ TEST_F(EngineOverFakes, OnlyTorrentsThatDownloadAreAskedAgain) {
         SCOPED_TRACE(each.name);
         SetUp();
         StartEngine();
-        first->StateChanged.Fire(3);
+        first->StateChanged.Fire(State::Downloading);
         each.set(*first, *session);
         Tick(4);
         EXPECT_EQ(first->retries, 0);
@@ -360,8 +361,8 @@ TEST_F(EngineOverFakes, OnlyTorrentsThatDownloadAreAskedAgain) {
 
 TEST_F(EngineOverFakes, EachTorrentFinishesOnceWhateverItReportsAndCompletionComesOnce) {
     StartEngine();
-    first->state = 5;
-    second->state = 4;
+    first->state = State::Seeding;
+    second->state = State::Finished;
     first->Finished.Fire();
     first->Finished.Fire();  // a second report of the same torrent is no second torrent
     Tick();
@@ -381,13 +382,13 @@ TEST_F(EngineOverFakes, EachTorrentFinishesOnceWhateverItReportsAndCompletionCom
 
 TEST_F(EngineOverFakes, AFinishWhileATorrentStillDownloadsIsAnErrorUntilAllAreDone) {
     StartEngine();
-    first->state = 5;
-    second->state = 3;
+    first->state = State::Seeding;
+    second->state = State::Downloading;
     first->Finished.Fire();
     second->Finished.Fire();
     EXPECT_EQ(sink.Count("torrent error"), 1);
     EXPECT_EQ(sink.Count("all finished"), 0);
-    second->state = 5;
+    second->state = State::Seeding;
     sink.acceptFinish = false;  // the step could not take its result
     second->Finished.Fire();
     EXPECT_NE(engine->GetPhase(), DownloadEngine::Complete);
@@ -398,7 +399,7 @@ TEST_F(EngineOverFakes, AFinishWhileATorrentStillDownloadsIsAnErrorUntilAllAreDo
 
 TEST_F(EngineOverFakes, APauseWithoutRoomOrAFileErrorReportsTheDiskOnEveryTick) {
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     first->Paused.Fire();  // with room
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::PausedWithRoom);
     first->Resumed.Fire();
@@ -415,7 +416,7 @@ TEST_F(EngineOverFakes, APauseWithoutRoomOrAFileErrorReportsTheDiskOnEveryTick) 
     // with room only brings it back.
     freeBytes = 1ull << 30;
     first->Resumed.Fire();
-    second->StateChanged.Fire(3);
+    second->StateChanged.Fire(State::Downloading);
     first->Paused.Fire();
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::PausedWithRoom);
     second->FileError.Fire(NoRoomFor("/games/Patches/b/b.pak"));
@@ -427,8 +428,8 @@ TEST_F(EngineOverFakes, APauseWithoutRoomOrAFileErrorReportsTheDiskOnEveryTick) 
 // complete download, and the disk stays the reason.
 TEST_F(EngineOverFakes, AFileErrorBeforeTheFinishKeepsTheDownloadFromCompleting) {
     StartEngine();
-    first->state = 5;
-    second->state = 5;
+    first->state = State::Seeding;
+    second->state = State::Seeding;
     second->FileError.Fire(NoRoomFor("/games/Patches/b/b.pak"));
     first->Finished.Fire();
     second->Finished.Fire();
@@ -443,9 +444,9 @@ TEST_F(EngineOverFakes, AFileErrorBeforeTheFinishKeepsTheDownloadFromCompleting)
 // on its way): nothing after a file error takes the full disk back from the page.
 TEST_F(EngineOverFakes, WhateverComesAfterAFileErrorTheDiskStaysTheReason) {
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     first->FileError.Fire(NoRoomFor("/games/Patches/a/a.pak"));
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     first->Paused.Fire();  // with room
     first->Resumed.Fire();
     first->SetDone(first->totalSize / 2);
@@ -477,9 +478,9 @@ TEST_F(EngineOverFakes, OnlyNoRoomIsToldAsAFullDiskAnyOtherFileErrorNamesItsFold
         session = new FakeTorrentSession;
         first = session->Make(u"a.torrent");
         second = session->Make(u"b.torrent");
-        first->state = second->state = 5;
+        first->state = second->state = State::Seeding;
         StartEngine();
-        first->StateChanged.Fire(3);
+        first->StateChanged.Fire(State::Downloading);
         first->FileError.Fire(TorrentFileError{c.code, String(c.file), String("file_open"), String("words")});
         // What libtorrent does next changes nothing.
         second->FileError.Fire(NoRoomFor("/games/Patches/P/b.pak"));
@@ -500,7 +501,7 @@ TEST_F(EngineOverFakes, TheCompletionTimeOutComesOnceWhenEveryByteIsReportedButN
     first->SetDone(first->totalSize);
     second->SetDone(second->totalSize);
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     Tick(150);  // 300 s with every byte reported
     EXPECT_EQ(sink.Count("timeout"), 0);
     Tick();
@@ -514,7 +515,7 @@ TEST_F(EngineOverFakes, TheCompletionTimeOutWaitsWhileTheStepHoldsIt) {
     second->SetDone(second->totalSize);
     sink.timeoutApplies = false;
     StartEngine();
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     Tick(200);
     EXPECT_EQ(sink.Count("timeout"), 0);
 }
@@ -526,7 +527,7 @@ TEST_F(EngineOverFakes, TheChannelRuleLimitsTheSessionAndPausesItForOneTick) {
     first->SetDone(10);
     StartEngine(options);
     EXPECT_EQ(session->limits, std::vector<int>{0});  // no channel: unlimited
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     Tick();  // measures 200 kB/s
     Workflow::RequestedChannel() = 50.0f;
     first->SetDone(20);
@@ -544,7 +545,7 @@ TEST_F(EngineOverFakes, WithLoggingOnEverySpeedDecisionIsALineOfTheDownloaderLog
     Settings::logEnabled.SetBool(true);
     Workflow::RequestedChannel() = 50.0f;
     StartEngine(options);
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     Tick(2);
     Settings::logEnabled.SetBool(false);
     Tick();
@@ -581,7 +582,7 @@ TEST_F(EngineOverFakes, TheFutureUpdateModeTakesThePrepatchLimitsOfTheGame) {
     options.gameRunning = [&] { return running; };
     Workflow::FutureUpdate() = true;
     StartEngine(options);
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     struct Case {
         bool front, running;
         float active, run;
@@ -611,7 +612,7 @@ TEST_F(EngineOverFakes, TheGameRuleLimitsEachTorrentAndResumesWhatTheEnginePause
     StartEngine(options);
     EXPECT_FLOAT_EQ(first->downloadLimit, 20.0f);
     EXPECT_FLOAT_EQ(second->downloadLimit, 20.0f);
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     front = false;
     first->paused = true;
     Tick();
@@ -628,17 +629,17 @@ TEST_F(EngineOverFakes, TheRepairShapeDrainsAlertsFirstAndRepeatsItsCompletion) 
     options.releaseOnComplete = false;
     options.completionTimeoutMs = 0;
     StartEngine(options);
-    first->StateChanged.Fire(1);
-    first->StateChanged.Fire(2);
+    first->StateChanged.Fire(State::CheckingFiles);
+    first->StateChanged.Fire(State::DownloadingMetadata);
     EXPECT_TRUE(sink.events.empty());
-    first->StateChanged.Fire(3);
+    first->StateChanged.Fire(State::Downloading);
     first->Resumed.Fire();
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::Starting);
     first->Paused.Fire();
     EXPECT_EQ(engine->GetPhase(), DownloadEngine::PausedWithRoom);
     Tick();
     EXPECT_EQ(sink.Count("progress"), 0);
-    first->state = second->state = 5;
+    first->state = second->state = State::Seeding;
     first->Finished.Fire();
     second->Finished.Fire();
     Tick(3);
