@@ -8,6 +8,8 @@
 //     the same files over one keep-alive connection;
 //   - the launcher's whole patch-download step on the program's main loop, from command
 //     300 to "Patching.OnDownloadComplete", from the same seed, beside bare libtorrent.
+//     The payload carries the signed version file of the version its patch leads to, as
+//     every patch must for the step to take it.
 // Every download writes the whole payload into a fresh folder. The payload and its
 // torrent are made once (in argv[1], or under $TMPDIR) and reused by later runs.
 // Prints MB/s (best of several rounds) and the ratios against the goals.
@@ -46,6 +48,7 @@
 #include "support/torrents/SeedSession.h"
 #include "support/torrents/SessionDriver.h"
 #include "support/torrents/TorrentFixtures.h"
+#include "support/versions/SignedVersions.h"
 #include "shell/html/PageCommands.h"
 #include "workflow/patches/PatchesDownloadFunctor.h"
 #include "workflow/patches/VersionUpdateState.h"
@@ -61,6 +64,9 @@ constexpr std::uint64_t kPayloadSize = 1ull << 30;
 constexpr int kRounds = 5;
 constexpr std::chrono::milliseconds kDownloadLimit = std::chrono::minutes(3);
 const char* const kTop = "Bench";
+// The version the bench's patch leads to, and the name its signed version file has.
+const char* const kPatchedTo = "1.0.1";
+const char* const kVersionFileName = "game.version";
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 double MBPerSecond(std::uint64_t bytes, double seconds) { return bytes / seconds / 1e6; }
@@ -78,6 +84,7 @@ Payload PayloadFiles() {
     for (int i = 0; i < kSmallFiles; ++i) {
         files.push_back({"res/set" + std::to_string(i % 40) + "/item" + std::to_string(i) + ".dat", ""});
     }
+    files.push_back({kVersionFileName, SignedVersionFile({kPatchedTo, {}})});
     return files;
 }
 
@@ -93,6 +100,7 @@ std::vector<std::uint64_t> PlannedSizes() {
         given += size;
         sizes.push_back(size);
     }
+    sizes.push_back(PayloadFiles().back().bytes.size());  // the version file
     return sizes;
 }
 
@@ -111,16 +119,19 @@ bool WriteFile(const std::string& path, std::uint64_t size, unsigned seed) {
 // The payload under root/seed/Bench/, and its torrent (without a tracker) in
 // root/bench.torrent, written last so that its presence marks a complete set.
 std::string EnsurePayload(const std::string& root, const Payload& files) {
-    const std::string torrentPath = root + "bench.torrent";
+    // Named for what it holds: a payload written before it carried the version file is
+    // written anew.
+    const std::string torrentPath = root + "bench-" + kPatchedTo + ".torrent";
     std::string torrent = ReadWholeFile(torrentPath);
     if (!torrent.empty()) return torrent;
     std::printf("writing the payload into %s (1 GiB, once)...\n", root.c_str());
     std::fflush(stdout);
     const std::vector<std::uint64_t> sizes = PlannedSizes();
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!WriteFile(root + "seed/" + kTop + "/" + files[i].path, sizes[i], static_cast<unsigned>(i + 1))) {
-            Fail("cannot write the payload in " + root);
-        }
+        const std::string path = root + "seed/" + kTop + "/" + files[i].path;
+        const bool written = files[i].bytes.empty() ? WriteFile(path, sizes[i], static_cast<unsigned>(i + 1))
+                                                    : WriteWholeFile(path, files[i].bytes);
+        if (!written) Fail("cannot write the payload in " + root);
     }
     torrent = TorrentOfFiles(root + "seed", kTop, files, {.pieceSize = 0});
     if (torrent.empty() || !WriteWholeFile(torrentPath, torrent)) Fail("cannot make the torrent");
@@ -244,7 +255,8 @@ double DownloadWithPatchStep(const std::string& torrent, const TorrentSessionCon
     RefPtr<PatchInfos> patches(new PatchInfos());
     ByteVector bytes;
     for (char c : torrent) bytes.PushBack(static_cast<unsigned char>(c));
-    patches->items.PushBack(RefPtr<PatchInfo>(new PatchInfo(WideString(u"1.0.1"), 1, WideString(u"patches/bench.torrent"), bytes)));
+    patches->items.PushBack(RefPtr<PatchInfo>(
+        new PatchInfo(StrUtil::ToWide(String(kPatchedTo)), 1, WideString(u"patches/bench.torrent"), bytes)));
     BenchWindow window;
     VersionUpdateSteps steps;
     steps.patchesRequest = [&](IMainWindow*) { return RefPtr<IPatchesRequestFunctor>(new GivenPatches(patches.Get())); };
