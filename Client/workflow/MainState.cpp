@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/TorrentSessionConfig.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/process/ProcessSpawn.h"
 #include "platform/process/ProgramsUser.h"
 #include "shell/AppParams.h"
@@ -32,21 +33,8 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without the flag: a hard link fails on an existing name too.
     if (link(from.c_str(), to.c_str()) != 0) return false;
-    unlink(from.c_str());
+    Posix::RemoveFile(from);
     return true;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// "bin/demo.bin" -> "bin/demo.old": the extension of the last component is replaced.
-std::string WithOldExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? path.substr(0, dot) : path) + ".old";
 }
 
 // The root's codes that put a new state in the main-flow slot.
@@ -279,9 +267,11 @@ bool MainState::StartFullVersionDownload() {
     const AppParams* params = GetAppParams();
     if (!params || params->demoState != 1) return false;
     const std::string marker = String(params->demoPath).Std();
-    if (marker.empty() || !IsRegularFile(marker)) return false;
+    if (marker.empty() || !Posix::IsRegularFile(marker, Posix::Links::Follow)) return false;
     // A failed rename changes nothing, so the page is told nothing.
-    if (!RenameWithoutReplacing(marker, WithOldExtension(marker))) return false;
+    // "bin/demo.bin" -> "bin/demo.old".
+    const std::string old = Path::ReplaceExtension(String(marker.c_str()), "old").Std();
+    if (!RenameWithoutReplacing(marker, old)) return false;
     if (window_) window_->SendEvent(WideString(u"App.DemoDownloadFullVersion"));
     return true;
 }

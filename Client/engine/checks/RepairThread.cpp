@@ -81,16 +81,16 @@ int RepairThread::PlaceFile(const String& source, const String& target, const st
     for (;;) {
         if (!WaitWhilePaused()) return kGivenUp;
         MakeWritable(source);
-        int error = MoveFileReplacing(source.Std(), placed);
-        if (error == 0) return 0;
+        Posix::FileError error = MoveFileReplacing(source.Std(), placed);
+        if (error.Ok()) return 0;
         for (int i = 0; i < kCopyTries && WaitWhilePaused(); ++i) {
             error = CopyFileReplacing(source.Std(), placed);
-            if (error == 0) return 0;
+            if (error.Ok()) return 0;
         }
         if (!WaitWhilePaused()) return kGivenUp;
         // Twice the size: the copy and the file it replaces may both be there for a while.
         const RefPtr<DiskSpaceChecker> space = DiskSpaceChecker::Create(WideString(target), free_);
-        if (IsNoSpaceError(error) || !space || !space->HasFreeSpace(2.0 * static_cast<double>(size))) return kNoDiskSpace;
+        if (error.IsNoSpace() || !space || !space->HasFreeSpace(2.0 * static_cast<double>(size))) return kNoDiskSpace;
         if (!listener_->AskLockedFile(WideString(source), WideString(target))) return kGivenUp;
     }
 }
@@ -114,14 +114,14 @@ int RepairThread::RepairEntry(RipEntry& entry, const String& gameFolder) {
     // fails the entry. The entry itself is replaced, never written through.
     const Posix::ParentFolder folder(gameFolder.Std(), relative.Std(), Posix::ParentFolder::Missing::Create,
                                      Posix::ParentFolder::Links::FollowTrusted);
-    if (folder.Error() != 0) return kGivenUp;
+    if (!folder.Error().Ok()) return kGivenUp;
     MakeWritable(folder);
     if (entry.size == 0) {
         // Nothing to download: the empty file is made in place. Its check code stays, as
         // the page shows what the check found.
-        const int error = WriteEmptyFileReplacing(folder.EntryPath());
-        if (error == 0) return 0;
-        return IsNoSpaceError(error) ? kNoDiskSpace : kGivenUp;
+        const Posix::FileError error = WriteEmptyFileReplacing(folder.EntryPath());
+        if (error.Ok()) return 0;
+        return error.IsNoSpace() ? kNoDiskSpace : kGivenUp;
     }
     const int code = PlaceFile(source, Path::Join(gameFolder, relative), folder.EntryPath(), entry.size);
     if (code == 0) entry.code = 0;
@@ -142,7 +142,10 @@ void RepairThread::Run() {
     // A stop before the last entry is no success.
     if (code == 0 && i < count) code = kGivenUp;
     // The folder's name comes with a trailing '/', which would resolve a link in its place.
-    if (!job_->Folder().IsEmpty()) Posix::DeleteTree(Posix::CanonicalEntry(StrUtil::ToNarrow(job_->Folder()).Std()));
+    if (!job_->Folder().IsEmpty()) {
+        const Posix::FileErrorOr<std::string> folder = Posix::CanonicalEntry(StrUtil::ToNarrow(job_->Folder()).Std());
+        if (folder.Ok()) Posix::DeleteTree(*folder);
+    }
     if (code != 0) {
         listener_->SetFailed(code);
     } else {

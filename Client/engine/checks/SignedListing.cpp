@@ -90,12 +90,12 @@ bool IsListedFile(const String& path, const Records& records, FileIdentity* iden
 
 bool Md5OfFile(const String& path, std::uint8_t digest[16]) {
     // The path as it stands: a backslash in it is part of a name here.
-    Posix::UniqueFd file(Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow));
-    if (!file.Valid()) return false;
+    const Posix::FileErrorOr<Posix::UniqueFd> file = Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow);
+    if (!file.Ok()) return false;
     Md5Stream md5;
     std::vector<std::uint8_t> buffer(1u << 20);
     for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+        const ssize_t got = ::read(file->Get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return md5.Finish(digest);
@@ -106,8 +106,8 @@ bool Md5OfFile(const String& path, std::uint8_t digest[16]) {
 Placement CopyListedFile(const String& source, const String& target, const Records& records, mode_t mode,
                          CheckGate* gate) {
     const int error = CopyFileReplacing(source.Std(), target.Std(), CopyMode::Fixed(mode), [&](const std::string& copy) {
-        return IsListedFile(String(copy.c_str()), records, nullptr, gate) ? 0 : kRefusedBytes;
-    });
+        return Posix::FileError(IsListedFile(String(copy.c_str()), records, nullptr, gate) ? 0 : kRefusedBytes);
+    }).Code();
     Placement placement;
     placement.error = error;
     placement.outcome = error == 0                ? PlacementOutcome::Placed

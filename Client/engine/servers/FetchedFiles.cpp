@@ -6,6 +6,7 @@
 #include "base/runtime/StrUtil.h"
 #include "base/vfs/FileCreator.h"
 #include "platform/names/OutsideNames.h"
+#include "platform/posix/NewFolder.h"
 
 namespace {
 
@@ -20,14 +21,11 @@ bool Failed(int* error, int cause) {
 }  // namespace
 
 WideString ServerFileName(const WideString& name) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < name.Length(); ++i) {
-        if (name[i] == u'/' || name[i] == u'\\') start = i + 1;
-    }
-    WideString last = name.Substr(start);
+    const String narrow = StrUtil::ToNarrow(name);
     // A control character anywhere makes the whole name suspect, not its last part only.
-    if (OutsideNames::HasControlCharacter(StrUtil::ToNarrow(name).View())) return WideString();
-    return OutsideNames::IsPlainName(StrUtil::ToNarrow(last).View()) ? last : WideString();
+    if (OutsideNames::HasControlCharacter(narrow.View())) return WideString();
+    const String last = Path::FileName(narrow);
+    return OutsideNames::IsPlainName(last.View()) ? WideString(last) : WideString();
 }
 
 bool WriteFetchedFile(const WideString& folder, const WideString& relativeName, const ByteVector& bytes, int* error) {
@@ -44,7 +42,7 @@ bool SaveWithSpaceCheck(const ByteVector& bytes, const WideString& folder, const
                         const IDiskSpaceChecker& checker, int* error) {
     if (folder.IsEmpty() || !OutsideNames::IsRelativePath(StrUtil::ToNarrow(relativeName).View()))
         return Failed(error, EINVAL);
-    Path::CreateFolders(String(folder));  // a failure shows in the write below
+    Posix::MakeFolders(Path::Generic(String(folder)).Std(), 0755);  // a failure shows in the write below
     if (!checker.HasFreeSpace(static_cast<double>(bytes.Size()) * kSpaceFactor)) return Failed(error, ENOSPC);
     return WriteFetchedFile(folder, relativeName, bytes, error);
 }

@@ -1,12 +1,10 @@
 #include "workflow/game/GameState.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/FileQueries.h"
 #include "shell/AppParams.h"
 #include "shell/DemoMarker.h"
-#include "shell/PathText.h"
 #include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"
@@ -167,13 +165,12 @@ bool GameState::InstallFullVersion() {
     if (fullVersionList_ && !stagingFolder_.IsEmpty()) SetStep(nullptr);
     const AppParams* params = GetAppParams();
     const WideString gameRoot = params ? params->gameRoot : WideString();
-    const std::string log = StrUtil::ToNarrow(PathText::Join(gameRoot, WideString(FullVersion::kMoveLog))).Std();
+    const std::string log = Path::JoinGeneric(String(gameRoot), String(WideString(FullVersion::kMoveLog))).Std();
     if (!params || !FullVersion::Move(fullVersionList_.Get(), stagingFolder_, gameRoot, log)) {
         if (window_) window_->SendEvent(WideString(u"Game.FullInstallationFailed"));
         return true;
     }
-    std::error_code ignored;
-    std::filesystem::remove(StrUtil::ToNarrow(params->demoPath).Std(), ignored);
+    Posix::RemoveFile(String(params->demoPath).Std());
     RemoveDownloadFolder(params->patchesDir, WideString(kFullVersionFolder));
     if (window_) window_->SendEvent(WideString(u"Game.ExitGame"));
     return true;

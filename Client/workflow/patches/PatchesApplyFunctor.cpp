@@ -1,8 +1,8 @@
 #include "workflow/patches/PatchesApplyFunctor.h"
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/checks/SignedListing.h"
-#include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/patches/PatchPlanFile.h"
@@ -40,11 +40,11 @@ RefPtr<PatchesApplyFunctor> PatchesApplyFunctor::Create(PatchesApplyView* view, 
 }
 
 WideString PatchesApplyFunctor::PlanPath() const {
-    return PathText::Join(params_->patchesDir, LoadResString(StringId::PatchPlanName));
+    return WideString(Path::JoinGeneric(String(params_->patchesDir), String(LoadResString(StringId::PatchPlanName))));
 }
 
 WideString PatchesApplyFunctor::ApplierDestination() const {
-    return PathText::Join(params_->binDir, LoadResString(StringId::PatchApplier));
+    return WideString(Path::JoinGeneric(String(params_->binDir), String(LoadResString(StringId::PatchApplier))));
 }
 
 bool PatchesApplyFunctor::WritePlan(const MultiPatch& plan) const { return WritePatchPlan(plan, PlanPath()); }

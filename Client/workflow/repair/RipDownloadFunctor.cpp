@@ -1,7 +1,6 @@
 #include "workflow/repair/RipDownloadFunctor.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
 
 #include "base/io/FileStream.h"
@@ -10,48 +9,25 @@
 #include "engine/checks/RepairThread.h"
 #include "engine/servers/FetchedFiles.h"
 #include "platform/names/OutsideNames.h"
+#include "platform/posix/FileQueries.h"
+#include "platform/posix/NewFolder.h"
 #include "workflow/WorkflowValues.h"
 
 namespace {
 
-// Splits at the last '/' or '\': the folder part and the name.
-void SplitLast(const String& path, String& folder, String& name) {
-    std::size_t cut = 0;
-    bool found = false;
-    for (std::size_t i = 0; i < path.Length(); ++i) {
-        if (Path::IsSeparator(path[i])) {
-            cut = i;
-            found = true;
-        }
-    }
-    folder = found ? String(path.Substr(0, cut)) : String();
-    name = found ? String(path.Substr(cut + 1)) : path;
-}
-
-String LastComponent(const String& path) {
-    String folder, name;
-    SplitLast(path, folder, name);
-    return name;
-}
-
 // The marker's path in demo state 2: the demo marker with the extension "old".
-String OldMarkerPath(const WideString& demoPath) {
-    std::string path = StrUtil::ToNarrow(demoPath).Std();
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.find_last_of("/\\");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-    return String((path + ".old").c_str());
-}
+String OldMarkerPath(const WideString& demoPath) { return Path::ReplaceExtension(String(demoPath), "old"); }
 
 }  // namespace
 
 bool IsLauncherRepair(const StringVector& damaged, const StringVector& launcherFiles) {
+    // The names come in either form, '\' or '/'.
     for (const String& path : damaged) {
-        String folder, name;
-        SplitLast(path, folder, name);
-        if (LastComponent(folder).Std().find("bin") == std::string::npos) continue;
+        const String generic = Path::Generic(path);
+        if (Path::LastComponent(Path::FolderOf(generic)).Std().find("bin") == std::string::npos) continue;
+        const String name = Path::FileName(generic);
         for (const String& launcherFile : launcherFiles) {
-            if (LastComponent(launcherFile) == name) return true;
+            if (Path::FileName(launcherFile) == name) return true;
         }
     }
     return false;
@@ -75,7 +51,7 @@ RefPtr<RipDownloadFunctor> RipDownloadFunctor::Create(RipDownloadView* view, App
     WideString folder = params->patchesDir;
     if (!subfolder.IsEmpty()) {
         folder = WideString(Path::Join(StrUtil::ToNarrow(folder), StrUtil::ToNarrow(subfolder)));
-        Path::CreateFolders(StrUtil::ToNarrow(folder));  // a failure shows when the session is made
+        Posix::MakeFolders(Path::Generic(String(folder)).Std(), 0755);  // a failure shows when the session is made
     }
     return Create(view, DownloadEngineOptions::Production(folder), params, rip, info);
 }
@@ -158,20 +134,21 @@ void RipDownloadFunctor::OnComplete() {
     view_->OnDownloadComplete();
     // The demo's full version is in: its marker goes, and the next run is a full one.
     if (params_->demoState != 2) return;
-    if (std::remove(StrUtil::ToNarrow(params_->demoPath).CStr()) == 0 || errno == ENOENT) {
+    const Posix::FileError removed = Posix::RemoveFile(String(params_->demoPath).Std());
+    if (removed.Ok() || removed.Code() == ENOENT) {
         params_->demoState = 0;
         view_->SetDemoState();
     }
 }
 
 void RipDownloadFunctor::WriteDemoMarkerOld(const WideString& torrentName) const {
-    String name = LastComponent(StrUtil::ToNarrow(torrentName));
+    String name = Path::FileName(StrUtil::ToNarrow(torrentName));
     const std::size_t dot = name.Std().rfind('.');
     if (dot != std::string::npos) name.Resize(dot);
     // The end of the run removes the folder this names: one plain name or nothing.
     if (!OutsideNames::IsPlainName(name.View())) return;
     const String marker = OldMarkerPath(params_->demoPath);
-    if (!Path::FileExists(marker)) return;
+    if (!Posix::IsReadableFile(marker.Std(), Posix::Links::Follow)) return;
     String text = name;
     text.PushBack('\0');
     WriteFileReplacing(marker, text.CStr(), text.Length());
