@@ -309,6 +309,12 @@ std::string DefaultFolder() {
     return std::string(temp && *temp ? temp : "/tmp") + "/launcher-download-bench";
 }
 
+// The one-minute load average: other work on the machine moves these figures.
+std::string LoadAverage() {
+    std::string load = ReadWholeFile("/proc/loadavg");
+    return load.substr(0, load.find(' '));
+}
+
 void Report(const char* name, double seconds) {
     std::printf("  %-36s %7.1f MB/s (%.2f s)\n", name, MBPerSecond(kPayloadSize, seconds), seconds);
 }
@@ -345,6 +351,7 @@ int main(int argc, char** argv) {
     webConfig.seedUrls.PushBack(String(nginx.BaseUrl().c_str()));
 
     const std::string target = root + "download";
+    const std::string loadBefore = LoadAverage();
     struct Contender {
         const char* name;
         std::function<double()> download;
@@ -368,8 +375,9 @@ int main(int argc, char** argv) {
             folder.CheckComplete(files, sizes, contender.name);
         }
     }
-    std::printf("%d files, %.0f MiB, best of %d rounds:\n", static_cast<int>(files.size()), kPayloadSize / double(1 << 20),
-                kRounds);
+    std::printf("%d files, %.0f MiB, best of %d rounds (load average %s before, %s after):\n",
+                static_cast<int>(files.size()), kPayloadSize / double(1 << 20), kRounds, loadBefore.c_str(),
+                LoadAverage().c_str());
     for (const Contender& contender : contenders) Report(contender.name, contender.best);
     Ratio("launcher / bare libtorrent", contenders[1].best / contenders[0].best, 0.90);
     Ratio("launcher / aria2c", contenders[2].best / contenders[0].best, 2.0);

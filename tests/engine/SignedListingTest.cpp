@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/checks/ListedPlacement.h"
 #include "engine/checks/ProgramCheck.h"
 #include "engine/checks/SignedListing.h"
 #include "support/RequiredEnvironment.h"
@@ -45,6 +46,17 @@ protected:
     std::string VersionPath() const { return dir / "game.version"; }
     String In(const std::string& name) const { return String((dir / name).c_str()); }
     Game::Records ProgramRecord() const { return {Game::ListedRecord(*listing, String("bin/ZIrira.exe"))}; }
+    // The file at source copied into bin/ as name, made executable, as the program record lists it.
+    Game::Placement CopyIntoBin(const std::string& source, const char* name) const {
+        Game::PlacementOrder order;
+        order.source = In(source);
+        order.root = In("bin");
+        order.relative = String(name);
+        order.records = ProgramRecord();
+        order.kind = Game::PlacementKind::Copy;
+        order.mode = CopyMode::Fixed(0755);
+        return Game::PlaceListedFile(order);
+    }
 
     TempDir dir;
     RefPtr<Game::IGameVersion> listing;
@@ -123,8 +135,7 @@ TEST_F(SignedListingTest, ACopyTakesTheTargetsPlaceOnlyAsTheRecordsListItAndLeav
         SCOPED_TRACE(c.name);
         const std::string before = dir.ReadFile("bin/ZIrira.exe");
         dir.WriteFile("download/ZIrira.exe", c.source);
-        const Game::Placement placed =
-            Game::CopyListedFile(In("download/ZIrira.exe"), In("bin/ZIrira.exe"), ProgramRecord(), 0755);
+        const Game::Placement placed = CopyIntoBin("download/ZIrira.exe", "ZIrira.exe");
         EXPECT_EQ(placed.outcome, c.outcome);
         EXPECT_EQ(dir.ReadFile("bin/ZIrira.exe"), c.outcome == Game::PlacementOutcome::Placed ? c.source : before);
         EXPECT_FALSE(HasTemporaryFileBeside(dir / "bin/ZIrira.exe"));
@@ -136,8 +147,8 @@ TEST_F(SignedListingTest, ACopyTakesTheTargetsPlaceOnlyAsTheRecordsListItAndLeav
 
     // A link in the source's place is never read through.
     ASSERT_EQ(::symlink((dir / "download/ZIrira.exe").c_str(), (dir / "link.exe").c_str()), 0);
-    const Game::Placement linked = Game::CopyListedFile(In("link.exe"), In("bin/Other.exe"), ProgramRecord(), 0755);
-    EXPECT_EQ(linked.outcome, Game::PlacementOutcome::Failed);
+    const Game::Placement linked = CopyIntoBin("link.exe", "Other.exe");
+    EXPECT_EQ(linked.outcome, Game::PlacementOutcome::NoSource);
     EXPECT_FALSE(dir.Exists("bin/Other.exe"));
 }
 

@@ -99,6 +99,52 @@ TEST(FileMove, ANonEmptyFolderInTheTargetsPlaceFailsEveryWayAndLeavesNoTemporary
     EXPECT_FALSE(Posix::FileError(EISDIR).IsNoSpace());
 }
 
+// The check sees the bytes that are to stay, where they are before they take the
+// target's name: a move's source (and, across file systems, the copy beside the
+// target), a copy's temporary file. A check that refuses leaves the target and the
+// source as they were, and no temporary file.
+TEST(FileMove, TheCheckSeesTheBytesThatLandAndARefusalLeavesTheTargetAndTheSource) {
+    Folder game(fs::temp_directory_path());
+    ASSERT_FALSE(game.path.empty());
+    for (const fs::path& downloads : {fs::temp_directory_path(), fs::path("/dev/shm")}) {
+        if (!fs::is_directory(downloads)) continue;
+        Folder from(downloads);
+        struct stat fromInfo {}, gameInfo {};
+        ASSERT_EQ(::stat(from.path.c_str(), &fromInfo), 0);
+        ASSERT_EQ(::stat(game.path.c_str(), &gameInfo), 0);
+        const bool across = fromInfo.st_dev != gameInfo.st_dev;
+        for (const bool move : {true, false}) {
+            SCOPED_TRACE(downloads.string() + (move ? ", move" : ", copy"));
+            const std::string source = from / "new.pak", target = game / "old.pak";
+            Write(source, "the new bytes");
+            Write(target, "old");
+            // Lets the source itself through and refuses anything else.
+            std::vector<std::string> seen;
+            const ReplacementCheck check = [&](const std::string& path) {
+                EXPECT_EQ(Read(path), "the new bytes") << path;
+                seen.push_back(path);
+                return Posix::FileError(path == source ? 0 : EBADMSG);
+            };
+            const int error = (move ? MoveFileReplacing(source, target, check)
+                                    : CopyFileReplacing(source, target, CopyMode::OfSource(), check))
+                                  .Code();
+
+            const bool renamed = move && !across;
+            EXPECT_EQ(error, renamed ? 0 : EBADMSG);
+            EXPECT_EQ(Read(target), renamed ? "the new bytes" : "old");
+            EXPECT_EQ(fs::exists(source), !renamed);
+            EXPECT_EQ(Entries(game.path), 1u);
+            ASSERT_EQ(seen.size(), move && across ? 2u : 1u);
+            EXPECT_EQ(seen.front() == source, move);
+            // A copy is looked at beside the target, at a name of its own.
+            if (!renamed) {
+                EXPECT_EQ(fs::path(seen.back()).parent_path(), fs::path(game.path));
+                EXPECT_NE(seen.back(), target);
+            }
+        }
+    }
+}
+
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;

@@ -347,11 +347,12 @@ std::vector<PageState> States() {
     return states;
 }
 
-// Failures on the road: the patch torrents refused before the download began, a repair
-// download refused before it began, and a repair while the update waits, which sends the
-// player to the update first; a download folder that cannot be written (the road's, the
-// repair's, the launcher's), a slow server and an installation whose server address
-// cannot be read, each with its way on.
+// Failures on the road: the patch torrents refused before the download began, a source
+// that sends damaged data and a download left without sources (the road's and the
+// launcher's), a repair download refused before it began, and a repair while the update
+// waits, which sends the player to the update first; a download folder that cannot be
+// written (the road's, the repair's, the launcher's), a slow server and an installation
+// whose server address cannot be read, each with its way on.
 std::vector<PageState> RoadFailureStates() {
     const PageEvent asking = {u"Patching.OnRequest", u"1.0.0"};
     const PageEvent answer = {u"Patching.OnAnswer", u"false", u"1.0.1", u"1.0.2"};
@@ -367,6 +368,33 @@ std::vector<PageState> RoadFailureStates() {
             {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")};
         states.push_back({"repair-update-first" + suffix, locale, behind, u"", u"#repair.warning #repairUpdate", 60, "",
                           {{60, u"", {{u"Repair.OnRequest"}, {u"Repair.OnUpdateFirst"}}}}});
+        // A source sends damaged data: a warning while the download goes on; then no source
+        // is left for the rest: the road fails with Try again, and the panel says why.
+        const std::vector<PageEvent> downloading = {
+            asking, answer, {u"Patching.OnDownloadStart"},
+            {u"Downloader.OnProgress", u"100", u"104857600", u"104857600", u"0", u"0", u"0"},
+            {u"Downloader.OnDamagedData"}};
+        states.push_back({"damaged-data" + suffix, locale, downloading, u"",
+                          u"#download.warning #downloadState[data-text='download.damaged']"});
+        std::vector<PageEvent> noSources = downloading;
+        noSources.insert(noSources.end(), {{u"Patching.OnTorrentError"}, {u"Downloader.OnSourcesFailed", u"1"}});
+        states.push_back({"no-sources" + suffix, locale, noSources, u"",
+                          u"#patching.error #roadRetry #download.error "
+                          u"#downloadState[data-text='download.nosource.damaged']"});
+        // The launcher's own download without sources: its panel offers to start again.
+        states.push_back({"launcher-no-sources" + suffix, locale,
+                          {{u"Patching.OnRequest", u"1.0.1"}, {u"Patching.OnUpdateLauncher"},
+                           Click(u"launcherUpdateDownload")},
+                          u"",
+                          u"#launcherUpdate.error #launcherUpdateRetry "
+                          u"#launcherUpdateStatus[data-text='download.nosource'] #download.error",
+                          2701, "",
+                          {{2700, u"", {{u"LauncherDownload.OnStartTorrentDownload"},
+                                        {u"LauncherDownload.OnFinishTorrentDownload"}}},
+                           {2701, u"", {{u"LauncherDownload.OnStartFilesDownload"},
+                                        {u"Downloader.OnProgress", u"30", u"15728640", u"52428800", u"0", u"0", u"0"},
+                                        {u"LauncherDownload.OnTorrentError"},
+                                        {u"Downloader.OnSourcesFailed", u"0"}}}}});
         states.push_back({"repair-download-refused" + suffix, locale,
                           {asking, {u"Patching.OnResponse", u"false"}, {u"FullCheck.OnStart"},
                            {u"FullCheck.OnComplete", u"data/world.map", u"3", u"3", u"0"}, Click(u"repairRun")},

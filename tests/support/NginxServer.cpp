@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/process/ProcessSpawn.h"
 #include "support/LoopbackPorts.h"
 
@@ -46,6 +49,10 @@ bool NginxServer::StartOnPort(std::uint16_t port) {
         "  default_type application/octet-stream;\n"
         "  sendfile on;\n"
         "  keepalive_timeout 60;\n"
+        // A web seed asks one request per file. After nginx's default of 1000 requests
+        // a connection closes, and libtorrent 2.0 connects a web seed again only on its
+        // once-a-second tick: at loopback speed a second lost every thousand files.
+        "  keepalive_requests 100000;\n"
         "  server {\n"
         "    listen " + address_ + ":" + std::to_string(port) + ";\n"
         "    root \"" + folder_ + "\";\n"
@@ -69,4 +76,15 @@ bool NginxServer::StartOnPort(std::uint16_t port) {
 void NginxServer::Stop() {
     process_.Stop();
     port_ = 0;
+}
+
+std::string NginxServer::AccessLogWith(const std::vector<std::string>& lines) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const std::string log = AccessLog();
+        bool all = true;
+        for (const std::string& line : lines) all = all && log.find(line) != std::string::npos;
+        if (all || std::chrono::steady_clock::now() > deadline) return log;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }

@@ -5,6 +5,7 @@
 // serves as an update server and as a web seed. The server ends with the object.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/ListeningProgram.h"
 #include "support/TempDir.h"
@@ -32,6 +33,9 @@ public:
     std::string BaseUrl() const;
 
     std::string AccessLog() const { return prefix_.ReadFile("logs/access.log"); }
+    // The access log once it holds every one of lines (at most 5 s): nginx writes a
+    // request's line after its answer, so a client may be done before the line is.
+    std::string AccessLogWith(const std::vector<std::string>& lines) const;
     std::string ErrorLog() const { return prefix_.ReadFile("logs/error.log"); }
 
 private:

@@ -99,11 +99,12 @@ TEST(PatchRequestNginx, FindsTheChainOnAPublishedServerAndHandsOnItsTorrents) {
     EXPECT_EQ(window.events[0], (EventRecord{u"Patching.OnRequest", u"1.0.1"}));
     EXPECT_EQ(window.events[1], (EventRecord{u"Patching.OnAnswer", u"false", u"1.0.2", u"1.0.3"}));
     EXPECT_EQ(Workflow::ServerVersion().Std(), "1.0.3");
-    const std::string log = nginx.AccessLog();
-    for (const char* line : {"GET /upd/CurrentVersion.xdb HTTP/1.0\" 200", "GET /upd/PatchesHistory.xdb HTTP/1.0\" 200",
-                             "GET /upd/patches/1.0.1-1.0.2.torrent HTTP/1.0\" 200",
-                             "GET /upd/patches/1.0.2-1.0.3.torrent HTTP/1.0\" 200"})
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    const std::vector<std::string> requests = {"GET /upd/CurrentVersion.xdb HTTP/1.0\" 200",
+                                               "GET /upd/PatchesHistory.xdb HTTP/1.0\" 200",
+                                               "GET /upd/patches/1.0.1-1.0.2.torrent HTTP/1.0\" 200",
+                                               "GET /upd/patches/1.0.2-1.0.3.torrent HTTP/1.0\" 200"};
+    const std::string log = nginx.AccessLogWith(requests);
+    for (const std::string& line : requests) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
     // What the download will take: the tool's torrents, saved under their own names.
     const RefPtr<PatchInfos> patches = request->GetResult();

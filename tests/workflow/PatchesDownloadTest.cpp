@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "RecordingWindow.h"
 #include "base/runtime/StrUtil.h"
 #include "support/GameTree.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "support/ManualTimerHost.h"
 #include "support/ReadOnlyFolder.h"
@@ -333,6 +336,38 @@ TEST_F(PatchesDownload, AVersionFileNotOfThePatchsVersionIsATorrentErrorAndMakes
         // Told as failed: nothing left that a new step would end.
         EXPECT_FALSE(step->Working());
     }
+}
+
+// A web seed that serves damaged patches, the only source: the page hears that a source
+// sends damaged data, and once nothing more can come, the road's failure (with its Try
+// again) followed by the reason; nothing after that.
+TEST_F(PatchesDownload, ADamagedWebSeedIsToldThenTheRoadFailsWithTheReason) {
+    const Payload payload = {{"a.patch", PatternBytes(16 * 1024 * 30, 1)}, {"b.patch", PatternBytes(999, 2)}};
+    AddPatch("1.0.1", "p101", payload, false);
+    TempDir damagedFolder;
+    MakeTorrent(damagedFolder.Path(), "p101", Damaged(payload, 30000));
+    LoopbackHttpServer damagedSeed;
+    damagedSeed.ServeFolder(damagedFolder.Path());
+    DownloadEngineOptions options;
+    options.folder = Wide(Patches());
+    options.session = LoopbackSessionConfig();
+    options.session.seedUrls.PushBack(String(damagedSeed.BaseUrl().c_str()));
+    RefPtr<PatchesDownloadView> view(new PatchesDownloadView(&window));
+    RefPtr<PatchesDownloadFunctor> step = PatchesDownloadFunctor::Create(view.Get(), options, patches.Get(), 0);
+    ASSERT_TRUE(step && step->Run());
+    ASSERT_TRUE(TickUntil(timers, [&] { return Count(u"Downloader.OnSourcesFailed") > 0; }));
+    TickUntil(timers, [] { return false; }, std::chrono::milliseconds(300));
+    const std::vector<std::u16string> names = window.Names();
+    const auto damaged = std::find(names.begin(), names.end(), u"Downloader.OnDamagedData");
+    const auto failed = std::find(names.begin(), names.end(), u"Patching.OnTorrentError");
+    ASSERT_NE(damaged, names.end());
+    ASSERT_NE(failed, names.end());
+    EXPECT_LT(damaged, failed);
+    ASSERT_EQ(failed + 2, names.end()) << "nothing follows the failure and its reason";
+    EXPECT_EQ(window.events.back(), (EventRecord{u"Downloader.OnSourcesFailed", u"1"}));
+    EXPECT_EQ(Count(u"Downloader.OnDamagedData"), 1);
+    EXPECT_EQ(Count(u"Patching.OnDownloadComplete"), 0);
+    EXPECT_FALSE(step->GetResult());
 }
 
 TEST_F(PatchesDownload, AnUnsoundTorrentIsATorrentErrorAndNothingStarts) {

@@ -1,46 +1,15 @@
 #include "engine/checks/RepairThread.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <system_error>
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
-#include "engine/checks/DownloadCheck.h"
+#include "engine/checks/ListedPlacement.h"
 #include "platform/names/OutsideNames.h"
 #include "platform/posix/FileMove.h"
-#include "platform/posix/ParentFolder.h"
 #include "platform/posix/TreeDeletion.h"
 
 namespace {
-
-// A read-only file is made writable before it is replaced or moved; a link in its place
-// is left as it is, and what it names untouched.
-void MakeWritable(const String& path) {
-    struct stat info {};
-    if (::lstat(path.CStr(), &info) == 0 && S_ISREG(info.st_mode))
-        ::fchmodat(AT_FDCWD, path.CStr(), info.st_mode | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-}
-
-// The same for the entry name in the open folder.
-void MakeWritable(const Posix::ParentFolder& folder) {
-    struct stat info {};
-    if (::fstatat(folder.Descriptor(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-        ::fchmodat(folder.Descriptor(), folder.Name().c_str(), info.st_mode | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-}
-
-// The downloaded file, in the letter case the torrent gave it when the entry's differs.
-// Only the file itself: a link in the download folder could name anything.
-bool FindDownloaded(const String& path, String& found, std::uint64_t& size) {
-    struct stat info {};
-    found = path;
-    if (::lstat(found.CStr(), &info) != 0 && !(Path::ResolveCase(path, found) && ::lstat(found.CStr(), &info) == 0))
-        return false;
-    if (!S_ISREG(info.st_mode)) return false;
-    size = static_cast<std::uint64_t>(info.st_size);
-    return true;
-}
 
 std::uint8_t Percent(std::size_t done, std::size_t total) {
     return static_cast<std::uint8_t>(static_cast<unsigned>(static_cast<double>(done) * 100.0 / static_cast<double>(total)));
@@ -76,54 +45,57 @@ bool RepairThread::Start() {
     return true;
 }
 
-int RepairThread::PlaceFile(const String& source, const String& target, const std::string& placed,
-                            std::uint32_t size) {
+int RepairThread::PlaceFile(Game::PlacementOrder order, const String& target, std::uint32_t size) {
     for (;;) {
         if (!WaitWhilePaused()) return kGivenUp;
-        MakeWritable(source);
-        Posix::FileError error = MoveFileReplacing(source.Std(), placed);
-        if (error.Ok()) return 0;
-        for (int i = 0; i < kCopyTries && WaitWhilePaused(); ++i) {
-            error = CopyFileReplacing(source.Std(), placed);
-            if (error.Ok()) return 0;
+        order.kind = Game::PlacementKind::Move;
+        Game::Placement placed = Game::PlaceListedFile(order);
+        order.kind = Game::PlacementKind::Copy;
+        for (int i = 0; i < kCopyTries && placed.outcome == Game::PlacementOutcome::Failed && WaitWhilePaused(); ++i)
+            placed = Game::PlaceListedFile(order);
+        switch (placed.outcome) {
+        case Game::PlacementOutcome::Placed:
+            return 0;
+        case Game::PlacementOutcome::NoSource:
+            return kBadDownload;
+        // The repair torrent is not signed: what it brought goes in only as the version
+        // file lists it. A stop that cut the reading short is no bad download.
+        case Game::PlacementOutcome::NotListed:
+            return WaitWhilePaused() ? kBadDownload : kGivenUp;
+        // A link in the place of one of the target's folders is followed only when it is
+        // the running user's or root's (a packs folder on another disk); anybody else's
+        // fails the entry.
+        case Game::PlacementOutcome::NoFolder:
+            return kGivenUp;
+        case Game::PlacementOutcome::Failed:
+            break;
         }
         if (!WaitWhilePaused()) return kGivenUp;
         // Twice the size: the copy and the file it replaces may both be there for a while.
         const RefPtr<DiskSpaceChecker> space = DiskSpaceChecker::Create(WideString(target), free_);
-        if (error.IsNoSpace() || !space || !space->HasFreeSpace(2.0 * static_cast<double>(size))) return kNoDiskSpace;
-        if (!listener_->AskLockedFile(WideString(source), WideString(target))) return kGivenUp;
+        if (placed.error.IsNoSpace() || !space || !space->HasFreeSpace(2.0 * static_cast<double>(size)))
+            return kNoDiskSpace;
+        if (!listener_->AskLockedFile(WideString(placed.source), WideString(target))) return kGivenUp;
     }
 }
 
 int RepairThread::RepairEntry(RipEntry& entry, const String& gameFolder) {
     const String relative = ConfinedEntryPath(entry.path);
     if (relative.IsEmpty()) return kBadDownload;
-    String source;
-    if (entry.size != 0) {
-        std::uint64_t downloadedSize = 0;
-        if (!FindDownloaded(Path::Join(String(job_->Folder()), relative), source, downloadedSize) ||
-            downloadedSize != entry.size)
-            return kBadDownload;
-        // The repair torrent is not signed: what it brought goes in only as the version
-        // file lists it. A stop that cut the reading short is no bad download.
-        if (!Game::MatchesVersionRecord(source, entry.record.Get(), &gate_))
-            return WaitWhilePaused() ? kBadDownload : kGivenUp;
-    }
-    // A link in the place of one of the target's folders is followed only when it is
-    // the running user's or root's (a packs folder on another disk); anybody else's
-    // fails the entry. The entry itself is replaced, never written through.
-    const Posix::ParentFolder folder(gameFolder.Std(), relative.Std(), Posix::ParentFolder::Missing::Create,
-                                     Posix::ParentFolder::Links::FollowTrusted);
-    if (!folder.Error().Ok()) return kGivenUp;
-    MakeWritable(folder);
     if (entry.size == 0) {
         // Nothing to download: the empty file is made in place. Its check code stays, as
         // the page shows what the check found.
-        const Posix::FileError error = WriteEmptyFileReplacing(folder.EntryPath());
-        if (error.Ok()) return 0;
-        return error.IsNoSpace() ? kNoDiskSpace : kGivenUp;
+        const Game::Placement made = Game::PlaceEmptyFile(gameFolder, relative);
+        if (made.outcome == Game::PlacementOutcome::Placed) return 0;
+        return made.outcome == Game::PlacementOutcome::Failed && made.error.IsNoSpace() ? kNoDiskSpace : kGivenUp;
     }
-    const int code = PlaceFile(source, Path::Join(gameFolder, relative), folder.EntryPath(), entry.size);
+    Game::PlacementOrder order;
+    order.source = Path::Join(String(job_->Folder()), relative);
+    order.root = gameFolder;
+    order.relative = relative;
+    order.records = {entry.record.Get()};
+    order.gate = &gate_;
+    const int code = PlaceFile(order, Path::Join(gameFolder, relative), entry.size);
     if (code == 0) entry.code = 0;
     return code;
 }

@@ -1,20 +1,21 @@
 #pragma once
 // Puts the downloaded repair files in place from a thread of its own: each entry of the
 // job's list, once its download matches the signed version file's record, is moved
-// from the download folder over the game's file (copied when the move fails), and when
+// from the download folder over the game's file (copied when the move fails), each try
+// a placement of ListedPlacement.h, and when
 // neither works on a target with room to spare, the user is asked through the
 // IRepairer whether to try again. The download folder is removed at the end, whatever
 // the outcome, without following a link. The thread stops cooperatively: the
 // destructor stops the gate, which it passes before every entry and every try, and
 // joins it. An owner with a question pending answers it before letting the worker go.
 #include <cstdint>
-#include <string>
 #include <thread>
 
 #include "base/runtime/RefCounter.h"
 #include "base/runtime/String.h"
 #include "engine/checks/DiskSpaceChecker.h"
 #include "engine/checks/IRepairer.h"
+#include "engine/checks/ListedPlacement.h"
 #include "engine/checks/RipPatch.h"
 #include "engine/gamedata/CheckGate.h"
 
@@ -47,9 +48,9 @@ private:
     void Run();
     // 0 once the entry is in place, else a failure code.
     int RepairEntry(RipEntry& entry, const String& gameFolder);
-    // Moves or copies source over placed (target reached through its open folder) until
-    // it works, the user gives up or the gate stops; target is what the user is asked about.
-    int PlaceFile(const String& source, const String& target, const std::string& placed, std::uint32_t size);
+    // Moves the order's source into place, then copies it, until that works, the user
+    // gives up or the gate stops; target is what the user is asked about.
+    int PlaceFile(Game::PlacementOrder order, const String& target, std::uint32_t size);
 
     IRepairer* listener_;
     RefPtr<RipPatch> job_;

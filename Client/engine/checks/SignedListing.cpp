@@ -8,12 +8,10 @@
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
-#include "engine/checks/DownloadCheck.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameNames.h"
 #include "engine/gamedata/GameVersion5.h"
 #include "engine/gamedata/Md5Stream.h"
-#include "platform/posix/FileMove.h"
 #include "platform/posix/RegularFile.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -32,8 +30,18 @@ std::int64_t Nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-// The code a placement's check refuses the bytes with; no file operation gives it.
-constexpr int kRefusedBytes = EBADMSG;
+// Whether the regular file at path has the record's size and whole-file digest (the
+// MD5, or the CRC-32 of a "ver4" record): the full check's checker does the reading,
+// with the whole file's digest always compared. False for no record or a record of
+// another generation than the program's; a stop of the gate makes the answer false.
+bool MatchesVersionRecord(const String& path, const GameFolder::Content* record, CheckGate* gate) {
+    const CheckerFactory makeChecker = CheckerOfFormat(GameVersionFormat);
+    if (!record || !makeChecker) return false;
+    RefPtr<ICRCChecker> checker = makeChecker();
+    checker->SetGate(gate);
+    const bool matches = checker->CheckFile(path, record, true) == kCheckOk;
+    return matches && !(gate && gate->Stopped());
+}
 
 }  // namespace
 
@@ -101,19 +109,6 @@ bool Md5OfFile(const String& path, std::uint8_t digest[16]) {
         if (got == 0) return md5.Finish(digest);
         md5.Add(buffer.data(), static_cast<std::size_t>(got));
     }
-}
-
-Placement CopyListedFile(const String& source, const String& target, const Records& records, mode_t mode,
-                         CheckGate* gate) {
-    const int error = CopyFileReplacing(source.Std(), target.Std(), CopyMode::Fixed(mode), [&](const std::string& copy) {
-        return Posix::FileError(IsListedFile(String(copy.c_str()), records, nullptr, gate) ? 0 : kRefusedBytes);
-    }).Code();
-    Placement placement;
-    placement.error = error;
-    placement.outcome = error == 0                ? PlacementOutcome::Placed
-                        : error == kRefusedBytes ? PlacementOutcome::NotListed
-                                                 : PlacementOutcome::Failed;
-    return placement;
 }
 
 }  // namespace Game

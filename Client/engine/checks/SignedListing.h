@@ -4,9 +4,9 @@
 // the one thing nobody else can make. So a program is started, and a file from outside
 // is put into the game, only when a signed version file that the launcher accepts lists
 // it with its size and MD5, and the check is made on the very bytes that then run or
-// stay: a file to place is first copied or moved to a temporary name in the target's
-// folder, checked there and renamed into place; a program to start is checked, and
-// started only when its file is still the one read (FileIdentity).
+// stay: a file to place is checked where its bytes will stay, before they take the
+// target's name (ListedPlacement.h); a program to start is checked, and started only
+// when its file is still the one read (FileIdentity).
 //
 //   const RefPtr<Game::IGameVersion> listing = Game::LoadSignedVersion(versionFilePath);
 //   const Game::GameFolder::Content* record = listing ? Game::ListedRecord(*listing, "bin/ZIrira.exe") : nullptr;
@@ -63,23 +63,5 @@ bool IsListedFile(const String& path, const Records& records, FileIdentity* iden
 // The MD5 of every byte of the regular file at path (a link followed); false when it
 // cannot be read whole.
 bool Md5OfFile(const String& path, std::uint8_t digest[16]);
-
-// Where a placement failed, when it did.
-enum class PlacementOutcome {
-    Placed,
-    NotListed,  // the bytes are none that the records list; the target is as it was
-    Failed,     // the file could not be read, copied or renamed (error says why)
-};
-struct Placement {
-    PlacementOutcome outcome = PlacementOutcome::Failed;
-    int error = 0;  // the errno of a failure
-};
-
-// Copies the regular file source (never through a link) to a temporary file in
-// target's folder with the permission bits mode, checks that copy against the records
-// and renames it over target; source stays. Whatever fails, target is as it was and no
-// temporary file is left.
-Placement CopyListedFile(const String& source, const String& target, const Records& records, mode_t mode,
-                         CheckGate* gate = nullptr);
 
 }  // namespace Game

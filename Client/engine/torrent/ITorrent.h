@@ -61,11 +61,19 @@ public:
     // For a download that receives nothing: asks every source again at once, past
     // libtorrent's waits, which grow while the network is away (and a network that
     // returns tells libtorrent nothing). The trackers announce now; the web seeds, unless
-    // one answers, are added again, and so is every seed server of the session that the
-    // torrent no longer holds; with no connection at all, the peers are forgotten with
-    // their failed attempts and found again through the trackers and the DHT. A peer
-    // connection is kept: one that an outage cut comes back with TCP.
+    // one answers, are added again, and so is every web seed that the torrent no longer
+    // holds (the session's seed servers and the torrent's own list); with no connection
+    // at all, the peers are forgotten with their failed attempts and found again through
+    // the trackers and the DHT. A peer connection is kept: one that an outage cut comes
+    // back with TCP.
     virtual void RetrySources() = 0;
+    // Pieces that failed their check since the torrent was added (each failure counts);
+    // every failure is a line of "torrents.log" naming the sources that sent the piece.
+    virtual int FailedPieceChecks() = 0;
+    // Checks the files on disk again, piece by piece, and downloads what is missing
+    // (states 1, then 3). For a torrent that holds every byte it was sent and still
+    // does not finish.
+    virtual void Recheck() = 0;
 
 protected:
     ~ITorrent() override = default;

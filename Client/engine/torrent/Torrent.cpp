@@ -18,6 +18,7 @@
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/PeerText.h"
 #include "engine/torrent/TorrentSession.h"
+#include "engine/torrent/TorrentsLog.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ RefPtr<Torrent> Torrent::Create(TorrentSession* session, const WideString& torre
     for (const String& url : session->Config().seedUrls) {
         if (!url.IsEmpty()) params.url_seeds.push_back(url.Std());
     }
+    auto failureSources = std::make_shared<PieceFailureSources>();
+    params.extensions.push_back(PieceFailureSources::Plugin(failureSources));
 
     lt::torrent_handle handle;
     try {
@@ -93,18 +96,21 @@ RefPtr<Torrent> Torrent::Create(TorrentSession* session, const WideString& torre
     } catch (const std::exception&) {
         return nullptr;
     }
-    return RefPtr<Torrent>(new Torrent(session, handle, std::move(info), StrUtil::ToLowerAscii(torrentPath), resumePath));
+    return RefPtr<Torrent>(new Torrent(session, handle, std::move(info), StrUtil::ToLowerAscii(torrentPath), resumePath,
+                                       std::move(failureSources)));
 }
 
 Torrent::Torrent(TorrentSession* session, const lt::torrent_handle& handle, TorrentInfoPtr info,
-                 const WideString& name, const WideString& resumePath)
+                 const WideString& name, const WideString& resumePath,
+                 std::shared_ptr<PieceFailureSources> failureSources)
     : session_(session),
       handle_(handle),
       info_(std::move(info)),
       totalSize_(PayloadSize(*info_)),
       resumePath_(resumePath),
       name_(name),
-      priorities_(static_cast<std::size_t>(info_->num_files()), lt::default_priority) {}
+      priorities_(static_cast<std::size_t>(info_->num_files()), lt::default_priority),
+      failureSources_(std::move(failureSources)) {}
 
 Torrent::~Torrent() {
     // The session removes the torrent from the engine when it ends; until then the
@@ -146,6 +152,7 @@ void Torrent::GetProgress(TorrentProgress& progress) {
     progress.totalDone = status.total_done;
     progress.downloadRate = status.download_payload_rate;
     progress.received = status.total_payload_download;
+    progress.piecesHad = status.num_pieces;
     progress.wantedDone = status.total_wanted_done;
     progress.uploaded = status.total_payload_upload;
     progress.uploadRate = status.upload_payload_rate;
@@ -304,13 +311,14 @@ void Torrent::RetrySources() {
         // Added again, a web seed has no retry wait, no failed address and no half block
         // kept from its cut connection (libtorrent 2.0.8 resumes such a block wrongly: the
         // piece fails its check, and the web seed and every peer that shared the piece
-        // are banned for good). So is every seed server that the torrent holds no more
-        // as a source: banned for such a piece, or lost to a removal while its name was
-        // looked up (adding it then is taken for the one on its way out).
+        // are banned for good). So is every web seed that the torrent holds no more as a
+        // source, the session's seed servers and the torrent's own list alike: banned for
+        // such a piece, or lost to a removal while its name was looked up (adding it then
+        // is taken for the one on its way out).
         const std::set<std::string> held = handle_.url_seeds();
         std::set<std::string> again = webSeedOfUse ? std::set<std::string>() : held;
-        for (const String& url : session_->Config().seedUrls) {
-            if (!url.IsEmpty() && held.count(url.Std()) == 0) again.insert(url.Std());
+        for (const std::string& url : WebSeeds()) {
+            if (held.count(url) == 0) again.insert(url);
         }
         for (const std::string& url : again) {
             handle_.remove_url_seed(url);
@@ -320,6 +328,30 @@ void Torrent::RetrySources() {
     } catch (const std::exception&) {
         // A torrent that the engine no longer knows has no sources to ask.
     }
+}
+
+void Torrent::Recheck() {
+    try {
+        handle_.force_recheck();
+    } catch (const std::exception&) {
+        // A torrent that the engine no longer knows has nothing to check.
+    }
+}
+
+void Torrent::OnPieceFailed(int piece) {
+    ++failedChecks_;
+    LogFailedPiece(*this, piece, failureSources_->Take(piece));
+}
+
+std::set<std::string> Torrent::WebSeeds() const {
+    std::set<std::string> urls;
+    for (const String& url : session_->Config().seedUrls) {
+        if (!url.IsEmpty()) urls.insert(url.Std());
+    }
+    for (const lt::web_seed_entry& seed : info_->web_seeds()) {
+        if (seed.type == lt::web_seed_entry::url_seed && !seed.url.empty()) urls.insert(seed.url);
+    }
+    return urls;
 }
 
 void Torrent::OnStateChanged(int state) { StateChanged.Fire(state); }

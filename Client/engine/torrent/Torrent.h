@@ -8,6 +8,8 @@
 // last torrent and the owner's reference ends the session.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include <libtorrent/torrent_handle.hpp>
 
 #include "engine/torrent/ITorrent.h"
+#include "engine/torrent/PieceFailureSources.h"
 #include "engine/torrent/TorrentFiles.h"
 
 class TorrentSession;
@@ -42,6 +45,8 @@ public:
     bool SelectFiles(const StringVector& names, std::int64_t& selectedSize) override;
     bool SelectExactFiles(const StringVector& paths, std::int64_t& selectedSize) override;
     void RetrySources() override;
+    int FailedPieceChecks() override { return failedChecks_; }
+    void Recheck() override;
 
     const lt::torrent_handle& Handle() const { return handle_; }
 
@@ -57,6 +62,8 @@ public:
     // and so loses part of it: the engine gets ours again until it holds them. Once it
     // does, a resume asked for meanwhile goes ahead.
     void OnPrioritiesApplied();
+    // A piece failed its check: counted, and logged with the sources that sent it.
+    void OnPieceFailed(int piece);
     void OnPeerConnected(const lt::peer_id& id, const lt::tcp::endpoint& endpoint);
     void OnPeerDisconnected(const lt::peer_id& id, const lt::tcp::endpoint& endpoint);
     // Writes the engine's resume data to the resume file (whole, through a temporary file).
@@ -64,11 +71,14 @@ public:
 
 private:
     Torrent(TorrentSession* session, const lt::torrent_handle& handle, TorrentInfoPtr info, const WideString& name,
-            const WideString& resumePath);
+            const WideString& resumePath, std::shared_ptr<PieceFailureSources> failureSources);
     ~Torrent() override;
 
     // Gives the wanted payload files low priority and every other file none.
     bool Select(const std::function<bool(const std::string& path)>& isWanted, std::int64_t& selectedSize);
+    // Every web seed the torrent should have: the session's seed servers and the
+    // torrent's own list.
+    std::set<std::string> WebSeeds() const;
     // Resumes the torrent when its owner asked for it and the engine holds our choice of
     // files: running earlier, it would fetch files that nobody asked for.
     void ResumeOnceChoiceHeld();
@@ -86,4 +96,6 @@ private:
     bool choiceHeld_ = true;     // the engine holds priorities_ (libtorrent's defaults at first)
     bool resumeWanted_ = false;  // Pause(false) came while the engine still applied a choice
     bool finishing_ = false;     // finished, waiting for the flush to disk
+    std::shared_ptr<PieceFailureSources> failureSources_;  // filled on libtorrent's network thread
+    int failedChecks_ = 0;
 };

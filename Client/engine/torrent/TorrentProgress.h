@@ -11,6 +11,7 @@ struct TorrentProgress {
     std::int64_t wantedDone = 0;    // bytes of the selected payload files
     int downloadRate = 0;           // payload bytes per second
     std::int64_t received = 0;      // payload bytes received since the torrent last started, partial blocks too
+    int piecesHad = 0;              // pieces on disk that passed their check
     std::int64_t uploaded = 0;      // payload bytes uploaded
     std::int64_t uploadRate = 0;    // payload bytes per second
 };

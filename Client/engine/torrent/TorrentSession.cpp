@@ -38,6 +38,7 @@ bool IsTorrentEvent(int type) {
         case lt::file_error_alert::alert_type:
         case lt::save_resume_data_alert::alert_type:
         case lt::file_prio_alert::alert_type:
+        case lt::hash_failed_alert::alert_type:
             return true;
         default:
             return false;
@@ -229,6 +230,9 @@ void TorrentSession::Dispatch(const lt::alert& alert) {
             break;
         case lt::file_prio_alert::alert_type:
             torrent->OnPrioritiesApplied();
+            break;
+        case lt::hash_failed_alert::alert_type:
+            torrent->OnPieceFailed(static_cast<int>(lt::alert_cast<lt::hash_failed_alert>(&alert)->piece_index));
             break;
     }
 }

@@ -22,6 +22,8 @@ constexpr lt::alert_category_t kAlertMask = lt::alert_category::error | lt::aler
                                             lt::alert_category::status | lt::alert_category::ip_block |
                                             lt::alert_category::performance_warning;
 
+constexpr int kQueuedDiskBytes = 16 * 1024 * 1024;
+
 }  // namespace
 
 std::string ListenInterfaces(const TorrentSessionConfig& config) {
@@ -64,6 +66,12 @@ lt::session_params MakeSessionParams(const TorrentSessionConfig& config) {
     pack.set_int(lt::settings_pack::auto_manage_interval, 15);
 
     pack.set_int(lt::settings_pack::alert_mask, kAlertMask);
+
+    // What the connections may have received ahead of the disk threads; past it they
+    // stop reading their sockets. libtorrent's 1 MiB is written away in a moment, so a
+    // fast source (a web seed or a peer on a fast line) spends its time waiting on it:
+    // on loopback a web seed gave some 600 MB/s with it against 1,000 with 16 MiB.
+    pack.set_int(lt::settings_pack::max_queued_disk_bytes, kQueuedDiskBytes);
 
     // No file is ever mapped: the disk threads read and write with pread/pwrite. A
     // mapped access would install libtorrent's own SIGBUS handler, which does not chain

@@ -30,6 +30,16 @@ void WriteLine(const String& text) {
 
 }  // namespace
 
+void LogFailedPiece(ITorrent& torrent, int piece, const std::vector<std::string>& sources) {
+    String from;
+    for (const std::string& source : sources) {
+        if (!from.IsEmpty()) from += String(", ");
+        from += String(source.c_str());
+    }
+    WriteLine(StrUtil::Format("Piece %d of %s failed its check; sent by: %s", piece, ShownName(torrent).CStr(),
+                              from.IsEmpty() ? "unknown" : from.CStr()));
+}
+
 bool TorrentState::OnStateChanged(int state) {
     lastState_ = state;
     owner_->StateChanged.Fire(state);

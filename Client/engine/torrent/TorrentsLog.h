@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/runtime/Event.h"
 #include "base/runtime/RefCounter.h"
@@ -47,6 +48,10 @@ private:
     ITorrent* torrent_;
     std::map<std::u16string, TorrentPeerInfo> peers_;
 };
+
+// A line of "torrents.log" for a piece of the torrent that failed its check, naming
+// the sources that sent it (texts safe for a log line; none when unknown).
+void LogFailedPiece(ITorrent& torrent, int piece, const std::vector<std::string>& sources);
 
 class TorrentsLog {
 public:

@@ -122,11 +122,11 @@ FileErrorOr<UniqueFd> OpenFreshFileReplacing(const std::string& target, mode_t m
 }
 
 FileError CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode) {
-    return CopyFileReplacing(source, target, mode, TemporaryFileCheck());
+    return CopyFileReplacing(source, target, mode, ReplacementCheck());
 }
 
 FileError CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode,
-                            const TemporaryFileCheck& check) {
+                            const ReplacementCheck& check) {
     struct stat info {};
     const FileErrorOr<UniqueFd> in = Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse, &info);
     if (!in.Ok()) return in.Error();
@@ -142,17 +142,26 @@ FileError CopyFileReplacing(const std::string& source, const std::string& target
 }
 
 FileError MoveFileReplacing(const std::string& source, const std::string& target) {
+    return MoveFileReplacing(source, target, ReplacementCheck());
+}
+
+FileError MoveFileReplacing(const std::string& source, const std::string& target, const ReplacementCheck& check) {
     {
         const FileErrorOr<UniqueFd> file = Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse);
         if (!file.Ok()) return file.Error();
         if (::fsync(file->Get()) != 0) return FileError::FromErrno();
+    }
+    if (check) {
+        if (const FileError refused = check(source); !refused.Ok()) return refused;
     }
     if (::rename(source.c_str(), target.c_str()) == 0) {
         SyncFolder(FolderOf(target));
         return FileError();
     }
     if (errno != EXDEV) return FileError::FromErrno();
-    if (const FileError error = CopyFileReplacing(source, target); !error.Ok()) return error;
+    // Across file systems the bytes that land are a copy's: the check looks at them.
+    if (const FileError error = CopyFileReplacing(source, target, CopyMode::OfSource(), check); !error.Ok())
+        return error;
     // The copy is in place: a source that stays behind costs only space.
     Posix::RemoveFile(source);
     return FileError();

@@ -93,18 +93,24 @@ struct CopyMode {
 Posix::FileError CopyFileReplacing(const std::string& source, const std::string& target,
                                    CopyMode mode = CopyMode::OfSource());
 
-// What the new file must pass at its temporary name before it takes target's: the
-// bytes looked at are the ones that stay. Ok lets it go on; anything else is the error
-// the replacement fails with, target left as it was.
-using TemporaryFileCheck = std::function<Posix::FileError(const std::string& temporaryPath)>;
+// What the bytes that are to take target's name must pass before they do, looked at
+// where they are: a copy's temporary file, or the file a move renames. The bytes looked
+// at are the ones that stay. Ok lets them go on; anything else is the error the
+// replacement fails with, target left as it was.
+using ReplacementCheck = std::function<Posix::FileError(const std::string& path)>;
 // CopyFileReplacing with the check between the copy and the rename.
 Posix::FileError CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode,
-                                   const TemporaryFileCheck& check);
+                                   const ReplacementCheck& check);
 
 // rename() over target after flushing source; across file systems, a copy through a
 // temporary file in target's folder, then source is removed. A link as source is
 // refused (ELOOP).
 Posix::FileError MoveFileReplacing(const std::string& source, const std::string& target);
+// MoveFileReplacing with the check: on source itself once flushed, just before the
+// rename, and across file systems on the copy too, before it is renamed. A source the
+// check refuses stays where it is.
+Posix::FileError MoveFileReplacing(const std::string& source, const std::string& target,
+                                   const ReplacementCheck& check);
 
 // Whether name is one that a replacement gives its temporary file: ".", the target's
 // name, "." and the six letters or digits that mkostemp fills in.

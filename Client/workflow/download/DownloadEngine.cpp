@@ -247,6 +247,7 @@ std::int64_t DownloadEngine::SumProgress(TorrentProgress& sum) {
         sum.totalDone += std::clamp<std::int64_t>(progress.wantedDone, 0, size);
         sum.downloadRate += progress.downloadRate;
         sum.received += progress.received;
+        sum.piecesHad += progress.piecesHad;
         sum.uploaded += progress.uploaded;
         sum.uploadRate += progress.uploadRate;
         total += size;
@@ -314,8 +315,56 @@ void DownloadEngine::ReportProgress(std::int64_t elapsedMs) {
             if (options_.reportEarlyStates && log_.AnyInState(kChecking)) sink_->OnChecking();
         }
     }
-    if (phase_ == Downloading) RetryWhileStalled(sum.received, elapsedMs);
+    WatchDamage();
+    if (phase_ == Downloading) {
+        RetryWhileStalled(sum.received, elapsedMs);
+        WatchStuck(sum.piecesHad, elapsedMs);
+    }
     if (options_.torrentsLog) log_.UpdateAll();
+}
+
+void DownloadEngine::WatchDamage() {
+    if (damagedTold_) return;
+    for (const Watched& watched : torrents_) {
+        if (watched.torrent->FailedPieceChecks() >= DownloadEngineOptions::kDamagedPieceChecks) {
+            damagedTold_ = true;
+            sink_->OnDamagedData();
+            return;
+        }
+    }
+}
+
+void DownloadEngine::WatchStuck(int piecesHad, std::int64_t elapsedMs) {
+    // Progress here is a piece that passes its check: bytes that arrive count for
+    // nothing when they fail it, as a damaged source's do, again and again.
+    if (piecesHad != piecesHad_) {
+        piecesHad_ = piecesHad;
+        stuckMs_ = 0;
+        return;
+    }
+    stuckMs_ += elapsedMs;
+    // Every byte came and the download does not finish: a piece failed its check after
+    // all, or libtorrent lost one. The files are checked again once, which tells what
+    // is missing and asks for it; the sources are asked again meanwhile.
+    if (progressComplete_ && !rechecked_ && stuckMs_ > DownloadEngineOptions::kStallMs) {
+        rechecked_ = true;
+        stuckMs_ = 0;
+        for (const Watched& watched : torrents_) {
+            if (!watched.finished && watched.torrent->GetState() == kDownloading) watched.torrent->Recheck();
+        }
+        return;
+    }
+    if ((rechecked_ && stuckMs_ > DownloadEngineOptions::kStallMs) ||
+        (damagedTold_ && stuckMs_ > DownloadEngineOptions::kDamagedGiveUpMs)) {
+        GiveUp();
+    }
+}
+
+void DownloadEngine::GiveUp() {
+    phase_ = NoSources;
+    // Nothing downloads for nobody; trying again starts a new download over the files.
+    for (const Watched& watched : torrents_) watched.torrent->Pause(true);
+    sink_->OnSourcesFailed(damagedTold_);
 }
 
 void DownloadEngine::RetryWhileStalled(std::int64_t received, std::int64_t elapsedMs) {
@@ -475,7 +524,8 @@ bool DownloadEngine::OnTorrentResumed() {
 bool DownloadEngine::PhaseSettled() const {
     // After a failed write libtorrent goes on (upload mode, resumes, state alerts that
     // were on their way), but the download cannot end whole: the disk stays the reason.
-    return phase_ == Complete || fileError_;
+    // A download without sources stays stopped whatever its paused torrents report.
+    return phase_ == Complete || phase_ == NoSources || fileError_;
 }
 
 bool DownloadEngine::OnFileError(const TorrentFileError& error) {
@@ -526,7 +576,7 @@ bool DownloadEngine::FinishWatch::OnFinished() {
 
 void DownloadEngine::OnTorrentFinished(std::size_t index) {
     RefPtr<DownloadEngine> keep(this);  // the sink may let go of the engine
-    if (phase_ == Complete || index >= torrents_.Size()) return;
+    if (phase_ == Complete || phase_ == NoSources || index >= torrents_.Size()) return;
     // A torrent may report its finish more than once: each has its own flag.
     torrents_[index].finished = true;
     for (const Watched& watched : torrents_) {

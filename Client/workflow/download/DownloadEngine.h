@@ -3,9 +3,10 @@
 // full version of a demo): one torrent session on a folder, the step's torrents, a
 // 2000 ms window timer that drives it, a phase word that the torrents' events move, the
 // progress and peer reports with the peers-lost rule, the sources asked again while
-// nothing arrives, the download-speed limit, the disk-space watch, the file errors told
-// by their cause and the completion time-out. A step owns one engine, tells it its
-// torrents, and hears from it through its IDownloadSink. UI thread only.
+// nothing arrives, the watch for damaged data and for a download that gets nowhere, the
+// download-speed limit, the disk-space watch, the file errors told by their cause and the
+// completion time-out. A step owns one engine, tells it its torrents, and hears from it
+// through its IDownloadSink. UI thread only.
 //
 //     engine = DownloadEngine::Create(DownloadEngineOptions::Production(folder), this);
 //     RefPtr<ITorrent> torrent = engine->AddTorrent(u"patch.torrent");   // null: refused
@@ -56,6 +57,12 @@ struct DownloadEngineOptions {
     static constexpr std::int64_t kFastRetriesMs = 60000;
     static constexpr std::int64_t kSlowRetryMs = 30000;
     static constexpr std::int64_t kCompletionTimeoutMs = 300000;
+    // A torrent whose pieces failed their check this many times has a source that sends
+    // damaged data.
+    static constexpr int kDamagedPieceChecks = 3;
+    // With damaged data seen, a download that has no piece pass its check for this long
+    // has no source left for the rest.
+    static constexpr std::int64_t kDamagedGiveUpMs = 60000;
     // A torrent paused by the engine counts as "no room" below this many free bytes.
     static constexpr double kPauseFreeBytes = 4194304.0;
 
@@ -106,6 +113,7 @@ public:
         PausedWithRoom = 3,
         Complete = 4,      // every torrent finished and the step took the result
         FileFailed = 5,    // a file could not be written or read for another cause: told once
+        NoSources = 6,     // no source is left for the rest: told once, the torrents paused
     };
 
     // Null without a sink, or when the session cannot be created. The sink must
@@ -139,7 +147,7 @@ public:
     int GetPhase() const { return phase_; }
     bool Started() const { return timer_ != nullptr; }
     // Started, and neither complete nor stopped by a file error.
-    bool Working() const { return Started() && phase_ != Complete && !fileError_; }
+    bool Working() const { return Started() && phase_ != Complete && phase_ != NoSources && !fileError_; }
     const WideString& Folder() const { return options_.folder; }
     std::size_t TorrentCount() const { return torrents_.Size(); }
     ITorrent* TorrentAt(std::size_t index) const { return torrents_[index].torrent.Get(); }
@@ -194,6 +202,13 @@ private:
     void RetryWhileStalled(std::int64_t received, std::int64_t elapsedMs);
     // RetrySources of every torrent that downloads; false when none does.
     bool RetrySources();
+    // Tells the step once that a source sends damaged data.
+    void WatchDamage();
+    // The download that gets nowhere (see kDamagedGiveUpMs and the stall at every byte):
+    // checks the torrents again once, then gives up. piecesHad: the torrents' pieces
+    // that passed their check.
+    void WatchStuck(int piecesHad, std::int64_t elapsedMs);
+    void GiveUp();
     // The torrents' summed progress; returns the total.
     std::int64_t SumProgress(TorrentProgress& sum);
     // More bytes are done than the last progress report had.
@@ -229,6 +244,10 @@ private:
     std::int64_t quietMs_ = 0;        // since then
     std::int64_t nextRetryMs_ = DownloadEngineOptions::kRetryMs;
     bool retried_ = false;            // the sources were asked again since the last byte
+    int piecesHad_ = -1;              // the pieces that had passed their check at the last change
+    std::int64_t stuckMs_ = 0;        // since then
+    bool rechecked_ = false;          // the torrents were checked again once every byte had come
+    bool damagedTold_ = false;
     ChannelSpeedState speed_;
 
     bool progressComplete_ = false;   // the last report had every byte

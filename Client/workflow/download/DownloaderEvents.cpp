@@ -46,6 +46,14 @@ void OnPeersInfo(IMainWindow* window, const Vector<TorrentPeerInfo>& peers) {
 
 void OnPeersLost(IMainWindow* window) { Send(window, u"Downloader.OnPeersLost"); }
 
+void OnDamagedData(IMainWindow* window) { Send(window, u"Downloader.OnDamagedData"); }
+
+void OnSourcesFailed(IMainWindow* window, bool damaged) {
+    WideStringVector arguments;
+    arguments.PushBack(WideString(damaged ? u"1" : u"0"));
+    Send(window, u"Downloader.OnSourcesFailed", arguments);
+}
+
 void OnDiskSpaceError(IMainWindow* window) { Send(window, u"Launcher.OnDiskSpaceError"); }
 
 void OnFileError(IMainWindow* window, const String& folder, int code) {

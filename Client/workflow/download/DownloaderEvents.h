@@ -21,6 +21,11 @@ void OnProgress(IMainWindow* window, const TorrentProgress& progress, std::int64
 // upload speed; no arguments without peers.
 void OnPeersInfo(IMainWindow* window, const Vector<TorrentPeerInfo>& peers);
 void OnPeersLost(IMainWindow* window);
+// A source sends damaged data; the download goes on with the others.
+void OnDamagedData(IMainWindow* window);
+// No source is left for the rest of the download: "1" when sources sent damaged data,
+// else "0". The step's own failure event comes before it, with the way on.
+void OnSourcesFailed(IMainWindow* window, bool damaged);
 // "Launcher.OnDiskSpaceError".
 void OnDiskSpaceError(IMainWindow* window);
 // "Downloader.OnFileError": a file in folder could not be written or read for another

@@ -24,6 +24,15 @@ public:
     // A torrent reported an unknown state, or finished in a state other than finished
     // or seeding.
     virtual void OnTorrentError() = 0;
+    // Pieces of a torrent failed their check more than a few times: a source sends
+    // damaged data (the torrents log names it). The download goes on with the other
+    // sources. Once.
+    virtual void OnDamagedData() = 0;
+    // Nothing more arrives and no source is left for the rest: every byte had arrived
+    // and a check of the files found pieces still missing, or the sources sent damaged
+    // data. The download stopped (what arrived stays on the disk); damaged tells which.
+    // Once; the step offers to try again.
+    virtual void OnSourcesFailed(bool damaged) = 0;
     // No room on the disk (a pause without it, or no room for a file): on every tick
     // while it lasts.
     virtual void OnDiskSpaceError() = 0;

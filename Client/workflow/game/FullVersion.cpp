@@ -9,15 +9,12 @@
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
-#include "engine/checks/DownloadCheck.h"
+#include "engine/checks/ListedPlacement.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameNames.h"
 #include "engine/gamedata/GameVersion5.h"
 #include "platform/names/OutsideNames.h"
-#include "platform/posix/FileMove.h"
-#include "platform/posix/FileQueries.h"
 #include "platform/posix/NewFolder.h"
-#include "platform/posix/ParentFolder.h"
 
 namespace FullVersion {
 
@@ -96,16 +93,14 @@ bool Move(const Rip* list, const WideString& stagingFolder, const WideString& ga
             std::fprintf(log.get(), "%s\n%s\n\n", source.c_str(), target.c_str());
             std::fflush(log.get());
         }
-        // Only the downloaded file itself (a link in the staging folder could name
-        // anything), and only as the signed version file lists it: the repair torrent
-        // that brought it is not signed.
-        if (!Posix::IsRegularFile(source, Posix::Links::Refuse) || !Game::MatchesVersionRecord(String(source.c_str()), entry.record.Get()))
-            return false;
-        // A link in the place of one of the target's folders leads the move only when it
-        // is the running user's or root's; anybody else's fails it.
-        const Posix::ParentFolder folder(root.Std(), relative.Std(), Posix::ParentFolder::Missing::Create,
-                                         Posix::ParentFolder::Links::FollowTrusted);
-        if (!folder.Error().Ok() || !MoveFileReplacing(source, folder.EntryPath()).Ok()) return false;
+        // Only as the signed version file lists it: the repair torrent that brought it
+        // is not signed.
+        Game::PlacementOrder order;
+        order.source = String(source.c_str());
+        order.root = root;
+        order.relative = relative;
+        order.records = {entry.record.Get()};
+        if (Game::PlaceListedFile(order).outcome != Game::PlacementOutcome::Placed) return false;
     }
     return true;
 }

@@ -23,12 +23,13 @@ RefPtr<Rip> BuildList(const AppParams& params);
 WideString StagingFolder(const WideString& torrentPath);
 
 // Moves every entry of the list from stagingFolder/<path> to gameRoot/<path>, creating
-// the target's folders and replacing what is there, in order until the first failure.
-// Each attempt is written to the log at logPath ("source\ntarget\n\n") when it can be
-// opened as a plain file of its own (never through a link). False for no list, an
-// empty one, an empty staging folder, a path that would lead out of the game root, a
-// staged file that is not the one the version file's record lists (it stays where it
-// is, and the log names it last), or a failed move.
+// the target's folders and replacing what is there (engine/checks/ListedPlacement.h),
+// in order until the first failure. Each attempt is written to the log at logPath
+// ("source\ntarget\n\n") when it can be opened as a plain file of its own (never
+// through a link). False for no list, an empty one, an empty staging folder, a path
+// that would lead out of the game root, a staged file that is not the one the version
+// file's record lists (it stays where it is, and the log names it last), or a failed
+// move.
 bool Move(const Rip* list, const WideString& stagingFolder, const WideString& gameRoot, const std::string& logPath);
 
 }  // namespace FullVersion

@@ -88,6 +88,14 @@ void LauncherDownloadFilesFunctor::OnFileError(const String& folder, int code) {
     Fail();
 }
 
+void LauncherDownloadFilesFunctor::OnDamagedData() { DownloaderEvents::OnDamagedData(view_->Window()); }
+
+void LauncherDownloadFilesFunctor::OnSourcesFailed(bool damaged) {
+    // The launcher panel's failure, which offers to start again, then the reason.
+    OnTorrentError();
+    DownloaderEvents::OnSourcesFailed(view_->Window(), damaged);
+}
+
 void LauncherDownloadFilesFunctor::OnComplete() {
     finished_ = true;
     view_->OnFinishFilesDownload();

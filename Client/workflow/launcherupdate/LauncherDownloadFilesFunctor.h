@@ -41,6 +41,8 @@ private:
     void OnPeersInfo(const Vector<TorrentPeerInfo>& peers) override;
     void OnPeersLost() override;
     void OnTorrentError() override;
+    void OnDamagedData() override;
+    void OnSourcesFailed(bool damaged) override;
     void OnDiskSpaceError() override;
     void OnFileError(const String& folder, int code) override;
     bool OnAllFinished() override { return true; }

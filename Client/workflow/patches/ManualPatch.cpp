@@ -9,7 +9,7 @@
 #include "base/io/Path.h"
 #include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
-#include "engine/checks/SignedListing.h"
+#include "engine/checks/ListedPlacement.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameNames.h"
 #include "engine/gamedata/GameVersion.h"
@@ -238,24 +238,35 @@ std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatch
         }
         taken.entries.PushBack(kept);
     }
-    // The applier is the first folder's.
-    if (copied && lastListing) taken.applierPath = copy(chosen.applierPath, folderOf(0));
+    // The applier runs with the launcher's rights: only one the signed files list. It is
+    // the first folder's.
+    bool listed = false;
+    if (copied && lastListing) {
+        const String listedAs = String("bin/") + StrUtil::ToNarrow(GetApplierName());
+        const RefPtr<Game::IGameVersion> installed = Game::LoadSignedVersion(places_.installedVersionFile);
+        Game::PlacementOrder order;
+        for (const Game::IGameVersion* listing : {lastListing.Get(), installed.Get()}) {
+            const Game::GameFolder::Content* record = listing ? Game::ListedRecord(*listing, listedAs) : nullptr;
+            if (!record) continue;
+            order.records.push_back(record);
+            taken.applierRecords.PushBack(
+                RefPtr<Game::GameFolder::Content>(const_cast<Game::GameFolder::Content*>(record)));
+        }
+        order.source = StrUtil::ToNarrow(chosen.applierPath);
+        order.root = StrUtil::ToNarrow(folderOf(0));
+        order.relative = Path::LastComponent(String(chosen.applierPath));
+        order.kind = Game::PlacementKind::Copy;
+        const Game::PlacementOutcome outcome = Game::PlaceListedFile(order).outcome;
+        taken.applierPath = Joined(folderOf(0), WideString(order.relative));
+        listed = outcome == Game::PlacementOutcome::Placed;
+        copied = listed || outcome == Game::PlacementOutcome::NotListed;
+    }
     if (!copied) {
         RemoveDownloadFolder(places_.patchesFolder, WideString(kOwnFolder));
         Tell(StringId::ManualPatchNotCopied);
         return std::nullopt;
     }
-    // The applier runs with the launcher's rights: only one the signed files list.
-    const String listedAs = String("bin/") + StrUtil::ToNarrow(GetApplierName());
-    const RefPtr<Game::IGameVersion> installed = Game::LoadSignedVersion(places_.installedVersionFile);
-    Game::Records records;
-    for (const Game::IGameVersion* listing : {lastListing.Get(), installed.Get()}) {
-        const Game::GameFolder::Content* record = listing ? Game::ListedRecord(*listing, listedAs) : nullptr;
-        if (!record) continue;
-        records.push_back(record);
-        taken.applierRecords.PushBack(RefPtr<Game::GameFolder::Content>(const_cast<Game::GameFolder::Content*>(record)));
-    }
-    if (!lastListing || !Game::IsListedFile(StrUtil::ToNarrow(taken.applierPath), records)) {
+    if (!listed) {
         RemoveDownloadFolder(places_.patchesFolder, WideString(kOwnFolder));
         if (std::ostream* log = GetLog(WideString(kPageLogName)))
             *log << "patch from a folder refused: " << Narrow(chosen.applierPath)

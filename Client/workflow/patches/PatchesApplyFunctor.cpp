@@ -2,7 +2,7 @@
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
-#include "engine/checks/SignedListing.h"
+#include "engine/checks/ListedPlacement.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/patches/PatchPlanFile.h"
@@ -10,14 +10,20 @@
 ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
                                const Vector<RefPtr<Game::GameFolder::Content>>& records) {
     const String listedAs = String("bin/") + String(LoadResString(StringId::PatchApplier));
-    return [source = StrUtil::ToNarrow(from), target = StrUtil::ToNarrow(to), records,
-            listedAs](Game::CheckGate& gate) {
-        Game::Records listed;
-        for (const RefPtr<Game::GameFolder::Content>& record : records) listed.push_back(record.Get());
-        const Game::Placement placed = Game::CopyListedFile(source, target, listed, 0755, &gate);
+    return [source = StrUtil::ToNarrow(from), folder = Path::FolderOf(String(to)),
+            name = Path::LastComponent(String(to)), records, listedAs](Game::CheckGate& gate) {
+        Game::PlacementOrder order;
+        order.source = source;
+        order.root = folder;
+        order.relative = name;
+        for (const RefPtr<Game::GameFolder::Content>& record : records) order.records.push_back(record.Get());
+        order.kind = Game::PlacementKind::Copy;
+        order.mode = CopyMode::Fixed(0755);
+        order.gate = &gate;
+        const Game::Placement placed = Game::PlaceListedFile(order);
         ProgramCheck::Verdict verdict;
         verdict.file = listedAs;
-        verdict.error = placed.error;
+        verdict.error = placed.error.Code();
         switch (placed.outcome) {
         case Game::PlacementOutcome::Placed:
             verdict.outcome = ProgramCheck::Outcome::Passed;
@@ -25,6 +31,8 @@ ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
         case Game::PlacementOutcome::NotListed:
             verdict.outcome = gate.Stopped() ? ProgramCheck::Outcome::Stopped : ProgramCheck::Outcome::Differs;
             break;
+        case Game::PlacementOutcome::NoSource:
+        case Game::PlacementOutcome::NoFolder:
         case Game::PlacementOutcome::Failed:
             verdict.outcome = ProgramCheck::Outcome::Failed;
             break;

@@ -58,7 +58,7 @@ private:
 
 // The job that puts the program at from in to's place, made executable (0755), when one
 // of the records lists it: copied to a temporary file beside to, checked there, renamed
-// (engine/checks/SignedListing.h). Only a regular file is copied, never one reached
+// (engine/checks/ListedPlacement.h). Only a regular file is copied, never one reached
 // through a link; the old program stays whole and no temporary file is left otherwise.
 ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
                                const Vector<RefPtr<Game::GameFolder::Content>>& records);

@@ -64,6 +64,12 @@ private:
         failed_ = true;
         view_->OnFileError(folder, code);
     }
+    void OnDamagedData() override { view_->OnDamagedData(); }
+    // The road's failure, which offers to try again, then the reason.
+    void OnSourcesFailed(bool damaged) override {
+        OnTorrentError();
+        view_->OnSourcesFailed(damaged);
+    }
     bool OnAllFinished() override;
     void OnComplete() override { view_->OnDownloadComplete(); }
     void OnCompleteTimeout() override {

@@ -24,6 +24,10 @@ void PatchesDownloadView::OnPeersInfo(const Vector<TorrentPeerInfo>& peers) {
 
 void PatchesDownloadView::OnPeersLost() { DownloaderEvents::OnPeersLost(window_); }
 
+void PatchesDownloadView::OnDamagedData() { DownloaderEvents::OnDamagedData(window_); }
+
+void PatchesDownloadView::OnSourcesFailed(bool damaged) { DownloaderEvents::OnSourcesFailed(window_, damaged); }
+
 void PatchesDownloadView::OnDownloadComplete() {
     if (Workflow::FutureUpdate()) {
         Settings::prepatch_ready.SetString(Workflow::PrepatchVersion());

@@ -17,6 +17,9 @@ public:
     void OnProgress(const TorrentProgress& progress, std::int64_t total);
     void OnPeersInfo(const Vector<TorrentPeerInfo>& peers);
     void OnPeersLost();
+    void OnDamagedData();
+    // After the step's failure event (OnTorrentError): why no source is left.
+    void OnSourcesFailed(bool damaged);
     // In the future-update mode the downloaded future patch is remembered first
     // ("prepatch_ready", saved at once).
     void OnDownloadComplete();

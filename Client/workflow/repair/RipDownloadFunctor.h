@@ -55,6 +55,12 @@ private:
         failed_ = true;
         view_->OnFileError(folder, code);
     }
+    void OnDamagedData() override { view_->OnDamagedData(); }
+    // The repair's failure, after which it can be run again, then the reason.
+    void OnSourcesFailed(bool damaged) override {
+        OnTorrentError();
+        view_->OnSourcesFailed(damaged);
+    }
     bool OnAllFinished() override;
     void OnComplete() override;
     void OnCompleteTimeout() override {}

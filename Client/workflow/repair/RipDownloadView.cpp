@@ -24,6 +24,10 @@ void RipDownloadView::OnPeersInfo(const Vector<TorrentPeerInfo>& peers) { Downlo
 
 void RipDownloadView::OnPeersLost() { DownloaderEvents::OnPeersLost(window_); }
 
+void RipDownloadView::OnDamagedData() { DownloaderEvents::OnDamagedData(window_); }
+
+void RipDownloadView::OnSourcesFailed(bool damaged) { DownloaderEvents::OnSourcesFailed(window_, damaged); }
+
 void RipDownloadView::OnDownloadComplete() { Send(u"Repair.OnDownloadComplete"); }
 
 void RipDownloadView::OnError() { Send(u"Repair.OnError"); }

@@ -19,6 +19,9 @@ public:
     void OnProgress(const TorrentProgress& progress, std::int64_t total);
     void OnPeersInfo(const Vector<TorrentPeerInfo>& peers);
     void OnPeersLost();
+    void OnDamagedData();
+    // After the step's failure event (OnError): why no source is left.
+    void OnSourcesFailed(bool damaged);
     void OnDownloadComplete();
     void OnError();
     void OnDiskSpaceError();

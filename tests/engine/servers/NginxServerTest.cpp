@@ -19,7 +19,9 @@ TEST(NginxServer, ServesRangesOfItsFolderAndStopsWithItsObject) {
         url = nginx.BaseUrl() + "Patch/a.patch";
         ASSERT_TRUE(RunProgram({"curl", "-s", "--max-time", "10", "-r", "2-4", "-o", files / "part", url}));
         EXPECT_EQ(files.ReadFile("part"), "234");
-        EXPECT_NE(nginx.AccessLog().find("GET /Patch/a.patch HTTP/1.1\" 206"), std::string::npos) << nginx.AccessLog();
+        const std::string ranged = "GET /Patch/a.patch HTTP/1.1\" 206";
+        const std::string log = nginx.AccessLogWith({ranged});
+        EXPECT_NE(log.find(ranged), std::string::npos) << log;
     }
     EXPECT_FALSE(RunProgram({"curl", "-s", "--max-time", "5", "-o", files / "after", url}));
 }

@@ -470,21 +470,94 @@ TEST_F(SwarmDownload, AWebSeedThatComesBackIsAskedAtOnceWhenTheSourcesAreRetried
     EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
 }
 
-// A seed server that the torrent holds no more (libtorrent drops one that sent a bad
-// piece for good, and loses one removed while its name is looked up) is added again
-// when the sources are retried.
-TEST_F(SwarmDownload, ASeedServerTheTorrentLostIsAddedAgainWhenTheSourcesAreRetried) {
+// A web seed that the torrent holds no more (libtorrent drops one that sent a bad piece
+// for good, and loses one removed while its name is looked up) is added again when the
+// sources are retried: a seed server of the session, and one of the torrent's own list.
+TEST_F(SwarmDownload, AWebSeedTheTorrentLostIsAddedAgainWhenTheSourcesAreRetried) {
+    for (const bool ownList : {false, true}) {
+        SCOPED_TRACE(ownList ? "the torrent's own web seed" : "a seed server of the session");
+        const std::string name = ownList ? "Own" : "Session";
+        if (ownList) {
+            session = TorrentSession::Create(LoopbackSessionConfig(), Wide(folder.Path()), 0);
+        } else {
+            UseWebSeed();
+        }
+        TorrentOptions options;
+        if (ownList) options.webSeeds.push_back(swarm.WebSeedUrl());
+        RefPtr<ITorrent> torrent = AddPublished(name, TwoFiles(), options);
+        ASSERT_TRUE(torrent);
+        RefPtr<Events> events = Events::Of(*torrent);
+        const lt::torrent_handle& handle = static_cast<Torrent&>(*torrent).Handle();
+        handle.remove_url_seed(swarm.WebSeedUrl());
+        torrent->Pause(false);
+        EXPECT_FALSE(DriveUntil(*session, [&] { return events->finished > 0; }, std::chrono::seconds(1)));
+        torrent->RetrySources();
+        ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }));
+        EXPECT_TRUE(SameFiles(name, TwoFiles()));
+    }
+}
+
+// A piece that fails its check is counted, and "torrents.log" names who sent it: a web
+// seed that serves damaged files, and a peer that sends the damaged pieces it holds.
+TEST_F(SwarmDownload, APieceThatFailsItsCheckIsCountedAndLoggedWithItsSource) {
+    GameTree tree;
+    ASSERT_EQ(::chdir((tree / "bin").c_str()), 0);
+    TempDir damagedFolder;
+    LoopbackHttpServer damagedServer;
+    damagedServer.ServeFolder(damagedFolder.Path());
+    SeedSession badPeer({"127.0.0.3"});
+    struct Case {
+        const char* name;
+        bool webSeed;
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : {Case{"Web", true}, Case{"Peer", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string torrentBytes = swarm.Publish(c.name, TwoFiles());
+        ASSERT_FALSE(torrentBytes.empty());
+        MakeTorrent(damagedFolder.Path(), c.name, Damaged(TwoFiles(), 50000));
+        TorrentSessionConfig config = LoopbackSessionConfig();
+        if (c.webSeed) config.seedUrls.PushBack(String(damagedServer.BaseUrl().c_str()));
+        session = TorrentSession::Create(config, Wide(folder.Path()), 0);
+        ASSERT_TRUE(session);
+        folder.WriteFile(std::string(c.name) + ".torrent", torrentBytes);
+        RefPtr<ITorrent> torrent = session->AddTorrent(Wide(std::string(c.name) + ".torrent"));
+        ASSERT_TRUE(torrent);
+        torrent->Pause(false);
+        if (!c.webSeed) {
+            ASSERT_TRUE(badPeer.SeedUnchecked(torrentBytes, damagedFolder.Path()));
+            ConnectToSeed(*torrent, badPeer.Endpoint());
+        }
+        ASSERT_TRUE(DriveUntil(*session, [&] { return torrent->FailedPieceChecks() > 0; }));
+        expected.push_back(c.webSeed ? "127.0.0.1 : " + std::to_string(damagedServer.Port()) + " (web seed)"
+                                     : "127.0.0.3 : " + std::to_string(badPeer.Port()) + " (peer -LT2080-");
+    }
+    const std::string log = ReadWholeFile(tree / "Personal/Logs/torrents.log");
+    for (const std::string& source : expected) {
+        EXPECT_NE(log.find(" failed its check; sent by: " + source), std::string::npos) << source << "\n" << log;
+    }
+    EXPECT_NE(log.find("Piece 0 of web.torrent failed its check"), std::string::npos) << log;
+    // A source banned at its first bad piece is still named for the pieces checked after.
+    EXPECT_EQ(log.find("sent by: unknown"), std::string::npos) << log;
+}
+
+// A check of the files finds a piece spoilt on disk and fetches it again.
+TEST_F(SwarmDownload, ARecheckFindsAPieceSpoiltOnDiskAndFetchesItAgain) {
     UseWebSeed();
     RefPtr<ITorrent> torrent = AddPublished("Patch", TwoFiles());
     ASSERT_TRUE(torrent);
     RefPtr<Events> events = Events::Of(*torrent);
-    const lt::torrent_handle& handle = static_cast<Torrent&>(*torrent).Handle();
-    handle.remove_url_seed(swarm.WebSeedUrl());
     torrent->Pause(false);
-    EXPECT_FALSE(DriveUntil(*session, [&] { return events->finished > 0; }, std::chrono::seconds(1)));
-    torrent->RetrySources();
     ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 0; }));
+    std::string spoilt = TwoFiles()[0].bytes;
+    spoilt[100000] = static_cast<char>(~spoilt[100000]);
+    folder.WriteFile("Patch/a.bin", spoilt);
+    const std::uint64_t served = swarm.Http().PayloadBytesServed("/Patch/a.bin");
+    torrent->Recheck();
+    ASSERT_TRUE(DriveUntil(*session, [&] { return events->finished > 1; }));
+    EXPECT_TRUE(events->Saw("state 1"));
     EXPECT_TRUE(SameFiles("Patch", TwoFiles()));
+    EXPECT_EQ(swarm.Http().PayloadBytesServed("/Patch/a.bin") - served, 16384u);  // the one piece
 }
 
 // A peer connection that gives is kept: this peer, dialled by hand, would not be found

@@ -32,6 +32,8 @@ public:
     bool SelectFiles(const StringVector&, std::int64_t&) override { return true; }
     bool SelectExactFiles(const StringVector&, std::int64_t&) override { return true; }
     void RetrySources() override {}
+    int FailedPieceChecks() override { return 0; }
+    void Recheck() override {}
 
 private:
     WideString name_;

@@ -22,6 +22,8 @@ public:
     float downloadLimit = -1.0f;
     bool refuseSelection = false;
     int retries = 0;          // RetrySources calls
+    int failedChecks = 0;
+    int rechecks = 0;         // Recheck calls
 
     void GetSelectedFiles(StringVector& out) override { out = selected; }
     int GetState() override { return state; }
@@ -45,6 +47,8 @@ public:
         return true;
     }
     void RetrySources() override { ++retries; }
+    int FailedPieceChecks() override { return failedChecks; }
+    void Recheck() override { ++rechecks; }
 
     // Sets the bytes done (all of them wanted).
     void SetDone(std::int64_t bytes) {

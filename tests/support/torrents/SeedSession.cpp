@@ -38,8 +38,10 @@ SeedSession::~SeedSession() = default;
 
 namespace {
 
+// haveAll: resume data that claims every piece, taken on trust; nothing is hashed,
+// before an upload either.
 lt::torrent_handle AddTo(lt::session& session, const std::string& torrentBytes, const std::string& folder,
-                         lt::torrent_flags_t flags) {
+                         lt::torrent_flags_t flags, bool haveAll = false) {
     lt::error_code ec;
     auto info = std::make_shared<lt::torrent_info>(
         lt::span<const char>(torrentBytes.data(), static_cast<std::ptrdiff_t>(torrentBytes.size())), ec, lt::from_span);
@@ -51,6 +53,7 @@ lt::torrent_handle AddTo(lt::session& session, const std::string& torrentBytes, 
     // name it back to itself.
     info->clear_trackers();
     lt::add_torrent_params params;
+    if (haveAll) params.have_pieces.resize(info->num_pieces(), true);
     params.ti = info;
     params.save_path = folder;
     params.flags = flags;
@@ -59,13 +62,10 @@ lt::torrent_handle AddTo(lt::session& session, const std::string& torrentBytes, 
     return handle;
 }
 
-}  // namespace
-
-bool SeedSession::Seed(const std::string& torrentBytes, const std::string& folder) {
-    const lt::torrent_handle handle = AddTo(*session_, torrentBytes, folder, lt::torrent_flags::seed_mode);
+// A peer that dials a torrent still being set up is turned away, and libtorrent tries
+// that peer again only a minute later: the seed is ready before it is named.
+bool WaitUntilSeeding(const lt::torrent_handle& handle) {
     if (!handle.is_valid()) return false;
-    // A peer that dials a torrent still being set up is turned away, and libtorrent
-    // tries that peer again only a minute later: the seed is ready before it is named.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (handle.status({}).state != lt::torrent_status::seeding) {
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -75,6 +75,16 @@ bool SeedSession::Seed(const std::string& torrentBytes, const std::string& folde
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+}  // namespace
+
+bool SeedSession::Seed(const std::string& torrentBytes, const std::string& folder) {
+    return WaitUntilSeeding(AddTo(*session_, torrentBytes, folder, lt::torrent_flags::seed_mode));
+}
+
+bool SeedSession::SeedUnchecked(const std::string& torrentBytes, const std::string& folder) {
+    return WaitUntilSeeding(AddTo(*session_, torrentBytes, folder, {}, true));
 }
 
 lt::torrent_handle SeedSession::DownloadFrom(const std::string& torrentBytes, const std::string& folder,

@@ -24,8 +24,13 @@ public:
     SeedSession(const SeedSession&) = delete;
     SeedSession& operator=(const SeedSession&) = delete;
 
-    // Seeds the torrent from the files below folder, trusting them (seed mode).
+    // Seeds the torrent from the files below folder, trusting them (seed mode: each piece
+    // is still checked before its first upload, and a damaged one is not sent).
     bool Seed(const std::string& torrentBytes, const std::string& folder);
+    // Seeds the torrent from the files below folder as they are, never checking them:
+    // a peer that sends damaged pieces when the files are (a broken disk, a hostile
+    // client).
+    bool SeedUnchecked(const std::string& torrentBytes, const std::string& folder);
     // Downloads the torrent into folder from the peer at from (a session under test
     // that seeds); the handle tells how far it got, invalid when it could not start.
     lt::torrent_handle DownloadFrom(const std::string& torrentBytes, const std::string& folder,

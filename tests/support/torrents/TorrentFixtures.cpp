@@ -11,6 +11,14 @@
 #include <libtorrent/settings_pack.hpp>
 
 
+Payload Damaged(const Payload& payload, std::size_t every) {
+    Payload damaged = payload;
+    for (PayloadFile& file : damaged) {
+        for (std::size_t at = 0; at < file.bytes.size(); at += every) file.bytes[at] = static_cast<char>(~file.bytes[at]);
+    }
+    return damaged;
+}
+
 std::string MakeTorrent(const std::string& folder, const std::string& top, const Payload& payload,
                         const TorrentOptions& options) {
     for (const PayloadFile& file : payload) {

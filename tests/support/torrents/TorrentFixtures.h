@@ -23,6 +23,10 @@ struct TorrentOptions {
     std::vector<std::string> webSeeds = {};
 };
 
+// The payload with one byte of each file changed every `every` bytes, from the first:
+// what a source that sends damaged data has.
+Payload Damaged(const Payload& payload, std::size_t every);
+
 // Writes the payload to folder/top/... and returns the bytes of a torrent of the top
 // folder, its files in the payload's order; "" (and a test failure) when it cannot.
 std::string MakeTorrent(const std::string& folder, const std::string& top, const Payload& payload,

@@ -16,10 +16,13 @@
 #include <glib.h>
 
 #include "platform/glib/GlibTimerHost.h"
+#include "support/FileBytes.h"
 #include "support/GameTree.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ManualTimerHost.h"
 #include "support/TempDir.h"
 #include "support/torrents/LoopbackSwarm.h"
+#include "support/torrents/SeedSession.h"
 #include "support/torrents/SessionDriver.h"
 #include "workflow/download/DownloadEngine.h"
 #include "workflow/repair/RipDownloadFunctor.h"
@@ -37,6 +40,8 @@ struct Sink final : IDownloadSink {
     int peersLost = 0;
     int peerReports = 0;
     int errors = 0;
+    int damaged = 0;
+    std::vector<bool> sourcesFailed;
 
     void OnChecking() override {}
     void OnConnecting() override {}
@@ -47,6 +52,8 @@ struct Sink final : IDownloadSink {
     void OnPeersInfo(const Vector<TorrentPeerInfo>&) override { ++peerReports; }
     void OnPeersLost() override { ++peersLost; }
     void OnTorrentError() override { ++errors; }
+    void OnDamagedData() override { ++damaged; }
+    void OnSourcesFailed(bool damagedData) override { sourcesFailed.push_back(damagedData); }
     void OnDiskSpaceError() override { ++errors; }
     void OnFileError(const String&, int) override { ++errors; }
     bool OnAllFinished() override {
@@ -187,6 +194,60 @@ TEST_F(EngineOnSwarm, ADeadWebSeedAndNoPeerIsPeersLost) {
     EXPECT_EQ(sink.progress.back().totalDone, 0);
     EXPECT_EQ(sink.progress.back().downloadRate, 0);
     EXPECT_EQ(sink.complete, 0);
+}
+
+// A web seed that serves damaged files, the only source: the step hears that a source
+// sends damaged data, then that no source is left, once each, and the download stops
+// short of its end. The torrents log names the web seed.
+TEST_F(EngineOnSwarm, AWebSeedThatSendsDamagedDataIsToldAndThenNoSourceIsLeft) {
+    Publish("p1", FirstPatch(), false);
+    TempDir damagedFolder;
+    MakeTorrent(damagedFolder.Path(), "p1", Damaged(FirstPatch(), 40000));
+    LoopbackHttpServer damagedSeed;
+    damagedSeed.ServeFolder(damagedFolder.Path());
+    DownloadEngineOptions options;
+    options.folder = Wide(downloads.Path());
+    options.session = LoopbackSessionConfig();
+    options.session.seedUrls.PushBack(String(damagedSeed.BaseUrl().c_str()));
+    RefPtr<DownloadEngine> engine = DownloadEngine::Create(options, &sink);
+    ASSERT_TRUE(engine && engine->AddTorrent(u"p1.torrent"));
+    ASSERT_TRUE(engine->Start(Timer::Create(2, &timers)));
+    ASSERT_TRUE(TickUntil(timers, [&] { return !sink.sourcesFailed.empty(); }));
+    TickUntil(timers, [] { return false; }, std::chrono::milliseconds(200));  // a few more ticks
+    EXPECT_EQ(sink.damaged, 1);
+    EXPECT_EQ(sink.sourcesFailed, std::vector<bool>{true});
+    EXPECT_EQ(sink.complete, 0);
+    EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoSources);
+    EXPECT_TRUE(engine->TorrentAt(0)->IsPaused());
+    const std::string seed = "sent by: 127.0.0.1 : " + std::to_string(damagedSeed.Port()) + " (web seed)";
+    EXPECT_NE(ReadWholeFile(tree / "Personal/Logs/torrents.log").find(seed), std::string::npos);
+}
+
+// A peer that sends damaged pieces beside a good web seed of the torrent's own list: the
+// peer and, for the pieces they shared, the web seed are banned, and the web seed is
+// added again, so that the download ends whole.
+TEST_F(EngineOnSwarm, APeerThatSendsDamagedPiecesBesideAWebSeedLeavesTheDownloadWhole) {
+    const Payload payload = {{"a.patch", PatternBytes(64 * 1024 * 40, 6)}, {"b.patch", PatternBytes(64 * 1024 * 25 + 9, 7)}};
+    TorrentOptions options;
+    options.pieceSize = 64 * 1024;
+    options.webSeeds.push_back(swarm.WebSeedUrl());
+    const std::string torrent = swarm.Publish("p3", payload, options);
+    ASSERT_FALSE(torrent.empty());
+    downloads.WriteFile("p3.torrent", torrent);
+    TempDir damagedFolder;
+    MakeTorrent(damagedFolder.Path(), "p3", Damaged(payload, 70000));
+    SeedSession badPeer({"127.0.0.3"});
+    ASSERT_TRUE(badPeer.SeedUnchecked(torrent, damagedFolder.Path()));
+    swarm.Http().SetFileRate(2 * 1024 * 1024);  // the peer gives a good share of each piece
+    RefPtr<DownloadEngine> engine = StartEngine({"p3.torrent"}, false);
+    ConnectToSeed(*engine->TorrentAt(0), badPeer.Endpoint());
+    ASSERT_TRUE(TickUntil(timers, [&] { return sink.complete > 0 || !sink.sourcesFailed.empty(); },
+                          std::chrono::seconds(60), 200));
+    EXPECT_EQ(sink.complete, 1);
+    EXPECT_TRUE(sink.sourcesFailed.empty());
+    EXPECT_TRUE(Same("p3", payload));
+    EXPECT_NE(ReadWholeFile(tree / "Personal/Logs/torrents.log").find(" (peer -LT2080-"), std::string::npos)
+        << ReadWholeFile(tree / "Personal/Logs/torrents.log");
 }
 
 TEST_F(EngineOnSwarm, ASecondRunOverTheSameFolderFetchesOnlyWhatIsMissing) {

@@ -50,6 +50,8 @@ struct RecordingSink final : IDownloadSink {
     }
     void OnPeersLost() override { events.push_back("peers lost"); }
     void OnTorrentError() override { events.push_back("torrent error"); }
+    void OnDamagedData() override { events.push_back("damaged"); }
+    void OnSourcesFailed(bool damaged) override { events.push_back(damaged ? "no sources, damaged" : "no sources"); }
     void OnDiskSpaceError() override { events.push_back("disk space"); }
     void OnFileError(const String& folder, int code) override {
         events.push_back("file error " + std::to_string(code) + " in " + folder.Std());
@@ -253,6 +255,82 @@ TEST_F(EngineOverFakes, WhileNothingArrivesTheSourcesAreAskedAgainAndOnceMoreWhe
     EXPECT_EQ(first->retries, 3);
     Tick(60);  // two minutes more without a byte: at 6, 12, ... 60 s, then at 90 and 120 s
     EXPECT_EQ(first->retries, 3 + 12);
+}
+
+// Every byte came and no torrent finishes, while no piece passes its check: after the
+// stall bound the downloading torrents are checked again, once; if still no piece
+// passes, the step hears that no source is left, once, and the torrents pause. A piece
+// that passes puts the bound off.
+TEST_F(EngineOverFakes, EveryByteWithoutAFinishIsCheckedAgainOnceThenNoSourceIsLeft) {
+    StartEngine();
+    first->StateChanged.Fire(3);
+    first->SetDone(1000);
+    second->SetDone(1000);
+    first->progress.piecesHad = second->progress.piecesHad = 7;
+    second->state = 4;
+    second->Finished.Fire();  // finished: nothing to check again
+    Tick();
+    ASSERT_EQ(sink.progress.back().first.percent, 100);
+    Tick(7);  // 14 s
+    EXPECT_EQ(first->rechecks, 0);
+    Tick();
+    EXPECT_EQ(first->rechecks, 1);
+    EXPECT_EQ(second->rechecks, 0);
+    first->progress.piecesHad = 2;  // the check found pieces missing...
+    Tick(7);
+    first->progress.piecesHad = 3;  // ...and one more passes 12 s later
+    Tick(8);
+    EXPECT_EQ(sink.Count("no sources"), 0);
+    Tick();  // 16 s since
+    EXPECT_EQ(sink.Count("no sources"), 1);
+    EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoSources);
+    // Stopped for good: another step may take its place without a question.
+    EXPECT_FALSE(engine->Working());
+    EXPECT_TRUE(first->paused);
+    first->Paused.Fire();  // the pause's own report moves nothing
+    first->StateChanged.Fire(3);
+    second->Finished.Fire();
+    first->Finished.Fire();
+    Tick(20);
+    EXPECT_EQ(sink.Count("no sources"), 1);
+    EXPECT_EQ(sink.Count("all finished"), 0);
+    EXPECT_EQ(first->rechecks, 1);
+    EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoSources);
+    EXPECT_EQ(sink.Count("damaged"), 0);
+}
+
+// A torrent whose pieces failed their check three times has a source that sends
+// damaged data: the step hears it once. The download goes on while pieces pass; a
+// minute without one, no source is left for the rest. A download short of its end with
+// nothing damaged only loses its peers, whatever the time.
+TEST_F(EngineOverFakes, DamagedDataIsToldOnceAndAMinuteWithoutAGoodPieceLeavesNoSource) {
+    StartEngine();
+    first->StateChanged.Fire(3);
+    first->SetDone(400);
+    Tick();
+    first->failedChecks = 2;
+    Tick();
+    EXPECT_EQ(sink.Count("damaged"), 0);
+    Tick(60);  // two minutes without a good piece, nothing damaged
+    EXPECT_EQ(sink.Count("no sources"), 0);
+    EXPECT_GT(sink.Count("peers lost"), 0);
+    first->failedChecks = 3;
+    Tick();
+    EXPECT_EQ(sink.Count("damaged"), 1);
+    for (int i = 0; i < 40; ++i) {  // pieces pass: the download goes on
+        first->progress.piecesHad += 1;
+        Tick();
+    }
+    first->failedChecks = 9;
+    EXPECT_EQ(sink.Count("no sources"), 0);
+    Tick(30);
+    EXPECT_EQ(sink.Count("no sources"), 0);
+    Tick();  // 62 s without a good piece
+    EXPECT_EQ(sink.Count("damaged"), 1);
+    ASSERT_EQ(sink.Count("no sources, damaged"), 1);
+    EXPECT_EQ(engine->GetPhase(), DownloadEngine::NoSources);
+    EXPECT_TRUE(first->paused);
+    EXPECT_TRUE(second->paused);
 }
 
 // A torrent that is paused, checking or finished, or a session that the channel rule

@@ -51,6 +51,8 @@ private:
     void OnPeersInfo(const Vector<TorrentPeerInfo>&) override {}
     void OnPeersLost() override {}
     void OnTorrentError() override { failed_ = true; }
+    void OnDamagedData() override { failed_ = true; }
+    void OnSourcesFailed(bool) override { failed_ = true; }
     void OnDiskSpaceError() override { failed_ = true; }
     void OnFileError(const String&, int) override { failed_ = true; }
     bool OnAllFinished() override { return true; }

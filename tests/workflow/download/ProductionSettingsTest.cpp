@@ -77,6 +77,8 @@ TEST(ProductionSettings, TheLiveSessionAndTorrentHoldWhatTheStepsAskFor) {
         {"DHT fail count", [&] { return number(session.get_int(settings_pack::dht_max_fail_count)); }, "10"},
         {"session download limit", [&] { return number(session.get_int(settings_pack::download_rate_limit)); }, "0"},
         {"session upload limit", [&] { return number(session.get_int(settings_pack::upload_rate_limit)); }, "0"},
+        {"bytes received ahead of the disk", [&] { return number(session.get_int(settings_pack::max_queued_disk_bytes)); },
+         "16777216"},
         {"connections per torrent", [&] { return number(torrent.max_connections()); }, "100"},
         {"upload slots per torrent (unlimited)", [&] { return number(torrent.max_uploads()); }, "16777215"},
         {"uploadLimit per torrent", [&] { return number(torrent.upload_limit()); }, "1048576"},

@@ -10,6 +10,8 @@ struct QuietDownloadSink : IDownloadSink {
     void OnPeersInfo(const Vector<TorrentPeerInfo>&) override {}
     void OnPeersLost() override {}
     void OnTorrentError() override {}
+    void OnDamagedData() override {}
+    void OnSourcesFailed(bool) override {}
     void OnDiskSpaceError() override {}
     void OnFileError(const String&, int) override {}
     bool OnAllFinished() override { return true; }

@@ -2,8 +2,11 @@
 // the repair, the launcher's own files, the full version of a demo). Each download
 // step opens it with its start event; the shared "Downloader." events then fill one
 // progress bar, the downloaded and total sizes, the speeds, the peers and a peer
-// table, and the state line (checking, connecting, peers lost, no room on the disk, a
-// folder that cannot be written and why) with the time left while bytes flow.
+// table, and the state line (checking, connecting, peers lost, a source that sends
+// damaged data, no source left for the rest, no room on the disk, a folder that cannot
+// be written and why) with the time left while bytes flow. A download that has no
+// source left is told by its step's failure event first, which offers the way on, and
+// then by "Downloader.OnSourcesFailed", which says why.
 // A download whose own events do not tell which it is (the full version runs as a
 // repair download) is announced first: Download.expect("full").
 //
@@ -196,14 +199,22 @@ var Download = (function () {
         OnChecking: function () { update("download.checking", ""); },
         OnConnecting: function () { update("download.connecting", ""); },
         OnPeersLost: function () { update("download.peerslost", "lost"); },
+        OnDamagedData: function () { update("download.damaged", "lost"); },
+        // "1" when the sources sent damaged data.
+        OnSourcesFailed: function (damaged) {
+            if (!current) begin("patch");
+            update(damaged === "1" ? "download.nosource.damaged" : "download.nosource", "failed");
+        },
         // percent, bytes done, total bytes, download and upload rates, bytes uploaded
         OnProgress: function (percent, done, total, down, up) {
             if (!current) begin("patch");
             lastProgress = { percent: percent, done: number(done), total: number(total),
                              down: number(down), up: number(up) };
             followSpeed(lastProgress.down);
-            // A report after peers were lost says whether bytes flow again.
-            if (number(down) > 0 || stateKey !== "download.peerslost") showState("download.downloading", "");
+            // A report after peers were lost, or after damaged data, says whether bytes
+            // flow again.
+            var waiting = stateKey === "download.peerslost" || stateKey === "download.damaged";
+            if (number(down) > 0 || !waiting) showState("download.downloading", "");
             render();
         },
         // Five texts per peer: endpoint, downloaded, download speed, uploaded, upload speed.
@@ -272,6 +283,8 @@ var Download = (function () {
     });
 
     App.module("Locale", { OnLoad: function () { window.setTimeout(render, 0); } });
+
+    Layout.tones({ "download.damaged": "warning", "download.nosource": "error" });
 
     return { begin: begin, finish: finish, fail: fail, stop: stop, expect: function (kind) { expected = kind; },
              kind: function () { return current; } };

@@ -156,6 +156,15 @@ var LauncherUpdate = (function () {
         }
     });
 
+    // A download left without sources fails as a torrent error first, which offers to
+    // start again; the shared event after it says why, here too.
+    App.module("Downloader", {
+        OnSourcesFailed: function (damaged) {
+            if (element("launcherUpdateStatus").getAttribute("data-text") !== "launcherupdate.torrent") return;
+            show(damaged === "1" ? "download.nosource.damaged" : "download.nosource", 2700);
+        }
+    });
+
     // A full disk is told by the shared event of every download; while the launcher
     // downloads it is this download's: it stopped, and starting again (2700) removes
     // what it left.
