@@ -13,8 +13,6 @@
 
 namespace {
 
-bool IsRegularFile(const WideString& path) { return Posix::IsRegularFile(String(path).Std(), Posix::Links::Follow); }
-
 // folder joined with the path text of a string-table entry, in the generic form.
 WideString ParamPath(const WideString& folder, int stringId) {
     return WideString(Path::JoinGeneric(String(folder), Path::Generic(String(LoadResString(stringId)))));
@@ -41,11 +39,11 @@ CommandLineParams::CommandLineParams(AppParams& params, const std::string& exePa
     params_.update = params_.reinstall = params_.dropTemp = false;
 
     params_.demoPath = ParamPath(params_.gameRoot, StringId::DemoMarker);
-    if (IsRegularFile(params_.demoPath)) {
+    if (Posix::IsRegularFile(String(params_.demoPath).Std(), Posix::Links::Follow)) {
         params_.demoState = 1;
     } else {
         params_.demoPath = WideString(Path::ReplaceExtension(String(params_.demoPath), String("old")));
-        params_.demoState = IsRegularFile(params_.demoPath) ? 2 : 0;
+        params_.demoState = Posix::IsRegularFile(String(params_.demoPath).Std(), Posix::Links::Follow) ? 2 : 0;
     }
 
     params_.patchesDir = ParamPath(params_.gameRoot, StringId::PatchesFolder);

@@ -43,6 +43,8 @@ bool ResolveCase(const String& path, String& out);
 
 // Text operations.
 void ReplaceChar(String& path, char from, char to);
+// base and name with one separator between them, a '/' or '\' at the junction counting
+// as one (JoinGeneric for a path whose names may hold a '\').
 String Join(const String& base, const String& name);
 String Concat(const String& a, const char* b);
 String Concat(const char* a, const String& b);
@@ -82,8 +84,8 @@ std::uint32_t FileTimeToDos(std::time_t time);
 String Generic(const String& path);  // every '\' turned into '/'
 // folder, then a '/' unless folder is empty or already ends in one, then name.
 String JoinGeneric(const String& folder, const String& name);
-// path without the '/'s it ends in; "/" itself stays. A name so written is the entry
-// itself: "link/" would resolve a link in its place.
+// path without the '/'s it ends in ("/" itself stays), so that it names the entry
+// itself: "link/" names what a link there leads to.
 String WithoutTrailingSlashes(const String& path);
 // The last component, a trailing '/' ignored: "bin" for "/a/bin/"; "" for "/".
 String LastComponent(const String& path);
