@@ -21,11 +21,15 @@ bool Failed(int* error, int cause) {
 }  // namespace
 
 WideString ServerFileName(const WideString& name) {
-    const String narrow = StrUtil::ToNarrow(name);
+    // Cut in UTF-16: the name given keeps its units, whatever UTF-8 would make of them.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < name.Length(); ++i) {
+        if (name[i] == u'/' || name[i] == u'\\') start = i + 1;
+    }
+    WideString last = name.Substr(start);
     // A control character anywhere makes the whole name suspect, not its last part only.
-    if (OutsideNames::HasControlCharacter(narrow.View())) return WideString();
-    const String last = Path::FileName(narrow);
-    return OutsideNames::IsPlainName(last.View()) ? WideString(last) : WideString();
+    if (OutsideNames::HasControlCharacter(StrUtil::ToNarrow(name).View())) return WideString();
+    return OutsideNames::IsPlainName(StrUtil::ToNarrow(last).View()) ? last : WideString();
 }
 
 bool WriteFetchedFile(const WideString& folder, const WideString& relativeName, const ByteVector& bytes, int* error) {
