@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         return [&files, source, &target, copy] {
             for (const File& file : files) {
                 const std::string from = (source / file.name).string(), to = (target / file.name).string();
-                if ((copy ? CopyFileReplacing(from, to) : MoveFileReplacing(from, to)) != 0) return false;
+                if (!(copy ? CopyFileReplacing(from, to) : MoveFileReplacing(from, to)).Ok()) return false;
             }
             return true;
         };

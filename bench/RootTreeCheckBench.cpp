@@ -41,7 +41,7 @@ std::optional<double> TimeCheck(const std::string& root, int rounds, Prepare pre
         best = std::min(best, BenchTree::Seconds(std::chrono::steady_clock::now() - start) * 1000);
         if (fault) {
             std::fprintf(stderr, "the tree does not pass: %s (owner %u, mode %o, error %d)\n", fault->path.c_str(),
-                         static_cast<unsigned>(fault->owner), static_cast<unsigned>(fault->mode), fault->error);
+                         static_cast<unsigned>(fault->owner), static_cast<unsigned>(fault->mode), fault->error.Code());
             return std::nullopt;
         }
     }

@@ -2,12 +2,11 @@
 
 #include <glib.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "base/crypto/Md5.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/FileQueries.h"
 
 namespace VTInterCom {
 
@@ -21,9 +20,9 @@ bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 WideString RealPath(const WideString& path) {
     std::string narrow;
     if (path.IsEmpty() || !StrUtil::WideToUtf8Std(narrow, path.Std())) return WideString();
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(narrow.c_str(), nullptr), &std::free);
+    const Posix::FileErrorOr<std::string> real = Posix::ResolvedPath(narrow);
     std::u16string wide;
-    if (!real || !StrUtil::Utf8ToWideStd(wide, real.get())) return WideString();
+    if (!real.Ok() || !StrUtil::Utf8ToWideStd(wide, *real)) return WideString();
     return WideString(wide);
 }
 

@@ -1,8 +1,8 @@
 #include "shell/CheckedStart.h"
 
+#include "base/io/Path.h"
 #include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
-#include "shell/PathText.h"
 #include "shell/html/HtmlScript.h"
 
 RefPtr<CheckedStart> CheckedStart::Begin(IMainWindow* window, ProgramCheck::Request request, Outcome passed,
@@ -54,7 +54,7 @@ bool CheckedStart::OnTick(std::int64_t) {
 ProgramCheck::Request StartOfProgram(const AppParams& params, const String& path, const String& listedAs) {
     ProgramCheck::Request request;
     ProgramCheck::Listing installed;
-    installed.path = StrUtil::ToNarrow(PathText::Join(params.gameRoot, params.versionFile));
+    installed.path = Path::JoinGeneric(String(params.gameRoot), String(params.versionFile));
     request.listings.push_back(installed);
     request.files.push_back({path, listedAs});
     return request;

@@ -1,17 +1,22 @@
 #include "shell/CommandLineParams.h"
 
-#include <filesystem>
 #include <string_view>
 #include <unistd.h>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/NewFolder.h"
 #include "shell/LauncherConfig.h"
-#include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 
 namespace {
+
+// folder joined with the path text of a string-table entry, in the generic form.
+WideString ParamPath(const WideString& folder, int stringId) {
+    return WideString(Path::JoinGeneric(String(folder), Path::Generic(String(LoadResString(stringId)))));
+}
 
 // A token that is a contiguous part of "UAC", the empty token included.
 bool IsPartOfUac(std::u16string_view token) {
@@ -21,33 +26,33 @@ bool IsPartOfUac(std::u16string_view token) {
 }  // namespace
 
 CommandLineParams::CommandLineParams(AppParams& params, const std::string& exePath) : params_(params) {
-    const std::filesystem::path exe = std::filesystem::path(exePath).lexically_normal();
-    inOwnFolder_ = !exePath.empty() && chdir(exe.parent_path().c_str()) == 0;
+    const String exe(exePath.c_str());
+    inOwnFolder_ = !exePath.empty() && chdir(Path::FolderOf(exe).CStr()) == 0;
 
     params_.uac = false;
     params_.rip = false;
     AuthKey() = WideString();
 
     params_.binDir = WideString(u"./");
-    params_.gameRoot = PathText::ToGeneric(LoadResString(StringId::GameRoot));
+    params_.gameRoot = WideString(Path::Generic(String(LoadResString(StringId::GameRoot))));
     params_.cmdPath = WideString();
     params_.update = params_.reinstall = params_.dropTemp = false;
 
-    params_.demo = DemoMarker::Find(PathText::Join(params_.gameRoot, LoadResString(StringId::DemoMarker)));
+    params_.demo = DemoMarker::Find(ParamPath(params_.gameRoot, StringId::DemoMarker));
 
-    params_.patchesDir = PathText::Join(params_.gameRoot, LoadResString(StringId::PatchesFolder));
+    params_.patchesDir = ParamPath(params_.gameRoot, StringId::PatchesFolder);
 
-    params_.versionFile = PathText::ToGeneric(LoadResString(StringId::VersionFile));
-    params_.globalCfgPath = PathText::Join(params_.gameRoot, LoadResString(StringId::GlobalCfg));
-    params_.launcherCfgPath = PathText::Join(params_.gameRoot, LoadResString(StringId::LauncherCfg));
+    params_.versionFile = WideString(Path::Generic(String(LoadResString(StringId::VersionFile))));
+    params_.globalCfgPath = ParamPath(params_.gameRoot, StringId::GlobalCfg);
+    params_.launcherCfgPath = ParamPath(params_.gameRoot, StringId::LauncherCfg);
 
-    params_.firewallRule = {PathText::ToGeneric(StrUtil::ToWide(String(exe.generic_string()))),
+    params_.firewallRule = {WideString(Path::Generic(exe)),
                             LoadResString(StringId::FirewallRuleName), LoadResString(StringId::FirewallRuleGrouping),
                             LoadResString(StringId::FirewallRuleDescription)};
 }
 
 void CommandLineParams::ReadInstallation() {
-    Posix::MakeFolders(StrUtil::ToNarrow(params_.patchesDir).Std(), 0777);
+    Posix::MakeFolders(String(params_.patchesDir).Std(), 0777);  // a failure shows where the folder is used
     params_.server = LoadServerAddress(params_.launcherCfgPath);
     params_.login = LoadUserSettings(params_.globalCfgPath);
 }
@@ -76,7 +81,7 @@ void CommandLineParams::ParseParam(const WideString& token, bool isSwitch, bool)
         return;
     }
     if (expect_ == Expect::Path) {
-        params_.cmdPath = PathText::ToGeneric(token);
+        params_.cmdPath = WideString(Path::Generic(String(token)));
     } else {
         AuthKey() = token;  // the expected key, or a bare token taken as the key
     }

@@ -10,8 +10,9 @@
 
 class CommandLineParams {
 public:
-    // exePath: the launcher's own executable; its folder becomes the current folder,
-    // so every relative path of the parameters starts from there.
+    // exePath: the launcher's own executable, resolved (as /proc/self/exe gives it); its
+    // folder becomes the current folder, so every relative path of the parameters starts
+    // from there.
     CommandLineParams(AppParams& params, const std::string& exePath);
 
     // Records one token. isSwitch: it began with '-' or '/', which is already removed.

@@ -1,11 +1,9 @@
 #include "shell/DemoMarker.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "base/io/FileStream.h"
@@ -13,9 +11,9 @@
 #include "base/runtime/StrUtil.h"
 #include "platform/names/OutsideNames.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/posix/TreeDeletion.h"
-#include "shell/PathText.h"
 
 namespace {
 
@@ -23,13 +21,15 @@ constexpr std::size_t kMarkerLimit = 260;
 
 std::string Narrow(const WideString& path) { return StrUtil::ToNarrow(path).Std(); }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+bool IsRegularFile(const WideString& path) {
+    return !path.IsEmpty() && Posix::IsRegularFile(Narrow(path), Posix::Links::Follow);
 }
 
 // True once nothing is left at path.
-bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0 || errno == ENOENT; }
+bool RemoveFile(const std::string& path) {
+    const Posix::FileError error = Posix::RemoveFile(path);
+    return error.Ok() || error.Code() == ENOENT;
+}
 
 // Moves from to to unless to exists: an older "demo.old" is never replaced.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
@@ -37,26 +37,26 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without the flag: a hard link fails on an existing name too.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
+    Posix::RemoveFile(from);
     return true;
 }
 
-WideString WithExtension(const WideString& path, const char16_t* extension) {
-    return PathText::ReplaceExtension(path, WideString(extension));
+WideString WithExtension(const WideString& path, const char* extension) {
+    return WideString(Path::ReplaceExtension(String(path), String(extension)));
 }
 
 }  // namespace
 
 DemoMarker DemoMarker::Find(const WideString& markerPath) {
-    if (IsRegularFile(Narrow(markerPath))) return DemoMarker(DemoState::Demo, markerPath);
-    const WideString old = WithExtension(markerPath, u"old");
-    return DemoMarker(IsRegularFile(Narrow(old)) ? DemoState::Fetching : DemoState::Full, old);
+    if (IsRegularFile(markerPath)) return DemoMarker(DemoState::Demo, markerPath);
+    const WideString old = WithExtension(markerPath, "old");
+    return DemoMarker(IsRegularFile(old) ? DemoState::Fetching : DemoState::Full, old);
 }
 
 bool DemoMarker::BeginFetch() {
-    if (state_ != DemoState::Demo || !IsRegularFile(Narrow(path_))) return false;
+    if (state_ != DemoState::Demo || !IsRegularFile(path_)) return false;
     // A failed rename changes nothing, so the page is told nothing.
-    return RenameWithoutReplacing(Narrow(path_), Narrow(WithExtension(path_, u"old")));
+    return RenameWithoutReplacing(Narrow(path_), Narrow(WithExtension(path_, "old")));
 }
 
 bool DemoMarker::CancelFetch() {
@@ -72,8 +72,8 @@ void DemoMarker::NameDownload(const WideString& torrentName) const {
     if (dot != std::string::npos) name.Resize(dot);
     // The end of the run removes the folder this names: one plain name or nothing.
     if (!OutsideNames::IsPlainName(name.View())) return;
-    const String marker = StrUtil::ToNarrow(WithExtension(path_, u"old"));
-    if (!Path::FileExists(marker)) return;
+    const String marker = StrUtil::ToNarrow(WithExtension(path_, "old"));
+    if (!Posix::IsReadableFile(marker.Std(), Posix::Links::Follow)) return;
     String text = name;
     text.PushBack('\0');
     WriteFileReplacing(marker, text.CStr(), text.Length());
@@ -90,16 +90,15 @@ void DemoMarker::FullVersionInstalled() const { RemoveFile(Narrow(path_)); }
 void DemoMarker::EndRun(const WideString& patchesDir) {
     if (state_ != DemoState::Cancelled) return;
     const std::string marker = Narrow(path_);
-    std::string contents;
     // The marker names a folder to delete: as root, only a marker no other user could
     // have written is believed.
-    if (Posix::ReadSettingsFile(marker, kMarkerLimit, contents) != Posix::ReadOutcome::Failed)
-        RemoveDownloadFolder(patchesDir, DemoDownloadFolderName(contents));
+    const Posix::FileErrorOr<Posix::FileBytes> contents = Posix::ReadSettingsFile(marker, kMarkerLimit);
+    if (contents.Ok()) RemoveDownloadFolder(patchesDir, DemoDownloadFolderName(contents->bytes));
     // The marker names the repair torrent, whose files land below the full version's
     // own folder: that folder holds nothing but the cancelled download.
     RemoveDownloadFolder(patchesDir, WideString(kFullVersionFolder));
     RemoveFile(marker);
-    WriteEmptyFileReplacing(Narrow(WithExtension(path_, u"bin")));
+    WriteEmptyFileReplacing(Narrow(WithExtension(path_, "bin")));
     state_ = DemoState::Demo;
 }
 
@@ -114,7 +113,6 @@ WideString DemoDownloadFolderName(std::string_view contents) {
 
 void RemoveDownloadFolder(const WideString& patchesDir, const WideString& name) {
     if (name.IsEmpty()) return;
-    const std::string folder = Posix::CanonicalChild(Narrow(patchesDir), Narrow(name));
-    struct stat info {};
-    if (!folder.empty() && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) Posix::DeleteTree(folder);
+    const Posix::FileErrorOr<std::string> folder = Posix::CanonicalChild(Narrow(patchesDir), Narrow(name));
+    if (folder.Ok() && Posix::IsFolder(*folder, Posix::Links::Refuse)) Posix::DeleteTree(*folder);
 }

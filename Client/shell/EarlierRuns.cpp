@@ -1,10 +1,10 @@
 // What the start-up does about earlier runs and the applier: the installation's lock,
 // and the temporary files that cut-short replacements left.
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/posix/FileMove.h"
 #include "shell/InstallationLock.h"
 #include "shell/LauncherApp.h"
-#include "shell/PathText.h"
 #include "shell/resources/MessageSink.h"
 
 bool LauncherApp::LockInstallation(AppParams& params) {
@@ -17,10 +17,8 @@ bool LauncherApp::LockInstallation(AppParams& params) {
 
 void LauncherApp::RemoveLeftTemporaryFiles(AppParams& params) {
     if (CurrentInstallationLock() != InstallationLockState::Ours) return;
-    const WideString folders[] = {params.binDir,
-                                  PathText::Join(params.gameRoot, WideString(u"Profiles")),
-                                  PathText::Join(params.gameRoot, WideString(u"Personal")),
-                                  PathText::Join(params.gameRoot, WideString(u"Personal/Logs")),
-                                  params.patchesDir};
-    for (const WideString& folder : folders) RemoveLeftReplacements(StrUtil::ToNarrow(folder).Std());
+    const String root(params.gameRoot);
+    const String folders[] = {String(params.binDir), Path::JoinGeneric(root, "Profiles"), Path::JoinGeneric(root, "Personal"),
+                              Path::JoinGeneric(root, "Personal/Logs"), String(params.patchesDir)};
+    for (const String& folder : folders) RemoveLeftReplacements(folder.Std());
 }

@@ -12,11 +12,11 @@
 
 #include "base/runtime/StrUtil.h"
 #include "base/runtime/Utf.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/MountTable.h"
 #include "shell/InstallationLock.h"
 #include "shell/LauncherApp.h"
 #include "shell/LeftPatchPlan.h"
-#include "shell/PathText.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -31,20 +31,18 @@ constexpr std::string_view kNetworkTypes[] = {
 
 // The path with every link resolved; a missing last component is kept as it is.
 std::string Resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (realpath(path.c_str(), buffer)) return buffer;
+    if (Posix::FileErrorOr<std::string> whole = Posix::ResolvedPath(path); whole.Ok()) return std::move(*whole);
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0) return path;
-    if (!realpath(path.substr(0, slash).c_str(), buffer)) return path;
-    return std::string(buffer) + path.substr(slash);
+    const Posix::FileErrorOr<std::string> folder = Posix::ResolvedPath(path.substr(0, slash));
+    return folder.Ok() ? *folder + path.substr(slash) : path;
 }
 
 // The folder as an administrator would type it: relative folders of the settings
 // ("./", "../") are resolved against the current one.
 std::string AbsoluteFolder(const std::string& folder) {
-    char buffer[PATH_MAX];
-    if (realpath(folder.empty() ? "." : folder.c_str(), buffer)) return buffer;
-    return folder;
+    Posix::FileErrorOr<std::string> resolved = Posix::ResolvedPath(folder.empty() ? "." : folder);
+    return resolved.Ok() ? std::move(*resolved) : folder;
 }
 
 std::string CurrentFolder() {

@@ -5,10 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/MountTable.h"
 #include "shell/firewall/FirewalldFirewall.h"
 
-std::string SystemEnvironmentProbe::MountTable() { return ReadOwnMountInfo(); }
+std::string SystemEnvironmentProbe::MountTable() {
+    Posix::FileErrorOr<std::string> table = ReadOwnMountInfo();
+    return table.Ok() ? std::move(*table) : std::string();
+}
 
 int SystemEnvironmentProbe::CreateFileErrorIn(const std::string& folder) {
     // mkstemp creates exclusively under a fresh name, so nothing of the user's is touched.
@@ -16,7 +20,7 @@ int SystemEnvironmentProbe::CreateFileErrorIn(const std::string& folder) {
     const int fd = mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) return errno != 0 ? errno : EIO;
     close(fd);
-    unlink(probe.c_str());
+    Posix::RemoveFile(probe);
     return 0;
 }
 

@@ -33,9 +33,10 @@ void DropInheritedHolds(const std::string& name) {
     struct stat lockFile {};
     if (path.IsEmpty() || ::lstat(path.CStr(), &lockFile) != 0) return;
     Posix::UniqueFd fds(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    std::vector<Posix::ListedEntry> entries;
-    if (!fds.Valid() || !Posix::ListFolder(fds.Get(), entries)) return;
-    for (const Posix::ListedEntry& entry : entries) {
+    if (!fds.Valid()) return;
+    const Posix::FileErrorOr<std::vector<Posix::ListedEntry>> entries = Posix::ListFolder(fds.Get());
+    if (!entries.Ok()) return;
+    for (const Posix::ListedEntry& entry : *entries) {
         bool number = false;
         const int fd = StrUtil::ParseInt(entry.name.c_str(), &number);
         if (!number || fd <= STDERR_FILENO || fd == fds.Get()) continue;

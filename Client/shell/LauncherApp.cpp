@@ -7,13 +7,13 @@
 #include <optional>
 #include <unistd.h>
 
+#include "base/io/Path.h"
 #include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
 #include "base/runtime/Vector.h"
 #include "shell/CommandLineParams.h"
 #include "shell/InstallationLock.h"
 #include "shell/LauncherConfig.h"
-#include "shell/PathText.h"
 #include "shell/PreviousLauncher.h"
 #include "shell/ProgramStarts.h"
 #include "shell/RootTreeCheck.h"
@@ -53,7 +53,7 @@ void UseNeutralLocale() {
 void KeepDownloadFolderRemovable(AppParams& params) {
     SetLogFolder(String());
     if (params.cmdPath.IsEmpty()) return;
-    params.globalCfgPath = PathText::Join(params.cmdPath, LoadResString(StringId::GlobalCfg));
+    params.globalCfgPath = WideString(Path::JoinGeneric(String(params.cmdPath), String(LoadResString(StringId::GlobalCfg))));
     params.login = LoadUserSettings(params.globalCfgPath);
 }
 
@@ -62,7 +62,7 @@ void KeepDownloadFolderRemovable(AppParams& params) {
 bool IsInBinFolder() {
     char buffer[4096];
     if (!getcwd(buffer, sizeof buffer)) return false;
-    return StrUtil::ToLowerAscii(PathText::LastComponent(StrUtil::ToWide(String(buffer)))).View() == u"bin";
+    return StrUtil::ToLowerAscii(Path::LastComponent(String(buffer)).View()) == "bin";
 }
 
 int LauncherApp::Run(int argc, const char* const* argv) {

@@ -4,27 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 
 namespace {
-
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-std::string ParentOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string_view NameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-}
 
 bool HasDownloadName(std::string_view name) {
     const std::string_view pattern(kLauncherDownloadPattern);
@@ -42,15 +27,15 @@ bool IsOwned(const std::string& path, bool folder) {
 }  // namespace
 
 bool IsOwnLauncherDownload(const std::string& folder) {
-    const std::string path = WithoutTrailingSlashes(folder);
-    if (path.empty() || path == "/" || !HasDownloadName(NameOf(path))) return false;
+    const String path = Path::WithoutTrailingSlashes(String(folder.c_str()));
+    if (path.IsEmpty() || path.Equals("/") || !HasDownloadName(Path::LastComponent(path).View())) return false;
     const std::string torrent = StrUtil::ToNarrow(LoadResString(StringId::LauncherTorrentName)).Std();
-    return !torrent.empty() && IsOwned(path, true) && IsOwned(path + "/" + torrent, false);
+    return !torrent.empty() && IsOwned(path.Std(), true) && IsOwned(path.Std() + "/" + torrent, false);
 }
 
 std::string LauncherDownloadOf(const std::string& ownPath) {
-    const std::string ownFolder = ParentOf(WithoutTrailingSlashes(ownPath));
-    for (const std::string& candidate : {ownFolder, ParentOf(ownFolder)})
+    const String ownFolder = Path::FolderOf(String(ownPath.c_str()));
+    for (const std::string& candidate : {ownFolder.Std(), Path::FolderOf(ownFolder).Std()})
         if (!candidate.empty() && IsOwnLauncherDownload(candidate)) return candidate;
     return std::string();
 }

@@ -5,18 +5,18 @@
 
 #include <string>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/process/ProcessHandle.h"
-#include "shell/PathText.h"
 
 bool IsStartedByPreviousLauncher(const AppParams& params, const std::string& ownPath, const std::string& parentPath) {
     if (parentPath.empty()) return false;
-    const WideString parent = PathText::ToGeneric(StrUtil::ToWide(String(parentPath.c_str())));
-    const WideString ownName = PathText::LastComponent(StrUtil::ToWide(String(ownPath.c_str())));
-    if (ownName.IsEmpty() || PathText::LastComponent(parent).View() != ownName.View()) return false;
+    const String parent = Path::Generic(String(parentPath.c_str()));
+    const String ownName = Path::LastComponent(Path::Generic(String(ownPath.c_str())));
+    if (ownName.IsEmpty() || !Path::LastComponent(parent).Equals(ownName)) return false;
     // The installation named after the switch may be any folder, even "/": a program
     // under it counts only when it is this launcher's own program.
-    return !(params.update || params.reinstall) || PathText::IsInside(parent, params.cmdPath);
+    return !(params.update || params.reinstall) || Path::IsSameOrInside(parent, String(params.cmdPath));
 }
 
 PreviousLauncherOutcome WaitForPreviousLauncher(const AppParams& params, IProcessQuery& query, int limitMs) {

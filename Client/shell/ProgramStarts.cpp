@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/process/ChildReaper.h"
 #include "platform/process/ProcessInfo.h"
 #include "shell/LauncherDownloadFolder.h"
-#include "shell/PathText.h"
 #include "shell/relay/PlayerLink.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -35,20 +35,20 @@ std::optional<SpawnRequest> BuildApplierStart(const WideString& followUp, const 
 std::optional<SpawnRequest> BuildRestartStart(const AppParams& params, const std::string& ownPath, bool inPlace,
                                               const WideString& key) {
     if (ownPath.empty()) return std::nullopt;
-    const WideString own = PathText::ToGeneric(StrUtil::ToWide(String(ownPath.c_str())));
+    const String own = Path::Generic(String(ownPath.c_str()));
     SpawnRequest request;
     if (inPlace) {
-        request.program = Narrow(own);
+        request.program = own.Std();
         request.argv = {request.program};
-        request.workingDir = Narrow(PathText::Parent(own));
+        request.workingDir = Path::FolderOf(own).Std();
     } else {
-        const WideString target = PathText::Join(params.cmdPath, WideString(u"bin/Launcher.exe"));
-        request.program = Narrow(target);
+        const String target = Path::JoinGeneric(String(params.cmdPath), String("bin/Launcher.exe"));
+        request.program = target.Std();
         request.argv = {request.program};
         // Only the download folder itself is named, never the temporary folder around it.
-        const std::string download = LauncherDownloadOf(Narrow(own));
+        const std::string download = LauncherDownloadOf(own.Std());
         if (!download.empty()) request.argv.insert(request.argv.end(), {"-droptemp", download});
-        request.workingDir = Narrow(PathText::Parent(target));
+        request.workingDir = Path::FolderOf(target).Std();
     }
     if (params.uac) request.argv.push_back("-UAC");
     AppendKey(request.argv, key);
@@ -88,11 +88,10 @@ RefPtr<CheckedStart> RestartLauncher(IMainWindow* window, bool inPlace, std::fun
     if (!params) return nullptr;
     const std::optional<SpawnRequest> start = BuildRestartStart(*params, GetOwnExecutablePath(), inPlace, AuthKey());
     if (!start) return nullptr;
-    const WideString program = StrUtil::ToWide(String(start->program.c_str()));
-    const String listedAs = String("bin/") + StrUtil::ToNarrow(PathText::LastComponent(program));
+    const String listedAs = String("bin/") + Path::LastComponent(String(start->program.c_str()));
     ProgramCheck::Request request = StartOfProgram(*params, String(start->program.c_str()), listedAs);
     // After a self-update the launcher that starts is the updated installation's.
-    if (!inPlace) request.listings.front().path = StrUtil::ToNarrow(PathText::Join(params->cmdPath, params->versionFile));
+    if (!inPlace) request.listings.front().path = Path::JoinGeneric(String(params->cmdPath), String(params->versionFile));
     return CheckedStart::Begin(
         window, request,
         [start, started = std::move(started)](const ProgramCheck::Verdict&) {

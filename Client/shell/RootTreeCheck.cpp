@@ -9,11 +9,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/posix/SettingsFile.h"
 #include "platform/settings/UserKeyFile.h"
 #include "shell/LauncherConfig.h"
-#include "shell/PathText.h"
 #include "shell/resources/MessageSink.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -64,8 +64,8 @@ std::vector<std::string> SettingsFilesOfRun(const AppParams& params) {
     const auto narrow = [](const WideString& path) { return StrUtil::ToNarrow(path).Std(); };
     std::vector<std::string> files = {narrow(params.launcherCfgPath), narrow(params.globalCfgPath)};
     if ((params.update || params.reinstall) && !params.cmdPath.IsEmpty())
-        files.push_back(narrow(PathText::Join(params.cmdPath, LoadResString(StringId::GlobalCfg))));
-    files.push_back(narrow(PathText::Join(params.binDir, WideString(kMainSiteFile))));
+        files.push_back(Path::JoinGeneric(String(params.cmdPath), String(LoadResString(StringId::GlobalCfg))).Std());
+    files.push_back(Path::JoinGeneric(String(params.binDir), String(WideString(kMainSiteFile))).Std());
     files.push_back(narrow(params.demo.Path()));
     for (const int key :
          {StringId::MainWindowPositionKey, StringId::FirewallDialogPositionKey, StringId::FirewallPostPositionKey}) {
@@ -78,8 +78,8 @@ std::vector<std::string> SettingsFilesOfRun(const AppParams& params) {
 }
 
 WideString RootRefusalText(const Posix::TreeFault& fault) {
-    if (fault.error != 0)
-        return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(std::strerror(fault.error))});
+    if (!fault.error.Ok())
+        return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(fault.error.Words())});
     const WideString path = Wide(fault.path);
     const WideString owner = Wide(OwnerText(fault.owner));
     const WideString mode = Wide(ModeText(fault.mode, !fault.acl.empty()));

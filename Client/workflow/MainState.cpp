@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/TorrentSessionConfig.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/process/ProcessSpawn.h"
 #include "platform/process/ProgramsUser.h"
 #include "shell/AppParams.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "shell/CommandLineParams.h"
-#include "shell/PathText.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool Named(const std::vector<std::string>& arguments, std::initializer_list<cons
 bool IsOneOf(const WideString& value, const std::vector<std::string>& arguments, bool generic) {
     for (const std::string& argument : arguments) {
         const WideString wide = StrUtil::ToWide(String(argument.c_str()));
-        if (value.Equals(generic ? PathText::ToGeneric(wide) : wide)) return true;
+        if (value.Equals(generic ? WideString(Path::Generic(String(wide))) : wide)) return true;
     }
     return false;
 }

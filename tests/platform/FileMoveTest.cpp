@@ -59,7 +59,7 @@ TEST(FileMove, MovesWithinAndAcrossFileSystemsKeepingTheMode) {
         ASSERT_EQ(::chmod((from / "new.exe").c_str(), 0755), 0);
         Write(game / "old.exe", "old");
 
-        EXPECT_EQ(MoveFileReplacing(from / "new.exe", game / "old.exe"), 0);
+        EXPECT_EQ(MoveFileReplacing(from / "new.exe", game / "old.exe").Code(), 0);
         EXPECT_EQ(Read(game / "old.exe"), bytes);
         EXPECT_FALSE(fs::exists(from / "new.exe"));
         struct stat info {};
@@ -73,10 +73,10 @@ TEST(FileMove, ACopyKeepsItsSourceAndAnEmptyFileReplacesTheOldOne) {
     Folder folder(fs::temp_directory_path());
     Write(folder / "source", "bytes");
     Write(folder / "target", "old and longer");
-    EXPECT_EQ(CopyFileReplacing(folder / "source", folder / "target"), 0);
+    EXPECT_EQ(CopyFileReplacing(folder / "source", folder / "target").Code(), 0);
     EXPECT_EQ(Read(folder / "target"), "bytes");
     EXPECT_EQ(Read(folder / "source"), "bytes");
-    EXPECT_EQ(WriteEmptyFileReplacing(folder / "target"), 0);
+    EXPECT_EQ(WriteEmptyFileReplacing(folder / "target").Code(), 0);
     EXPECT_TRUE(fs::exists(folder / "target"));
     EXPECT_EQ(fs::file_size(folder / "target"), 0u);
     EXPECT_EQ(Entries(folder.path), 2u);
@@ -87,15 +87,16 @@ TEST(FileMove, ANonEmptyFolderInTheTargetsPlaceFailsEveryWayAndLeavesNoTemporary
     Write(folder / "source", "bytes");
     fs::create_directory(folder / "target");
     Write(folder / "target/keep", "kept");
-    EXPECT_NE(MoveFileReplacing(folder / "source", folder / "target"), 0);
-    EXPECT_NE(CopyFileReplacing(folder / "source", folder / "target"), 0);
-    EXPECT_NE(WriteEmptyFileReplacing(folder / "target"), 0);
-    EXPECT_EQ(CopyFileReplacing(folder / "missing", folder / "other"), ENOENT);
+    EXPECT_NE(MoveFileReplacing(folder / "source", folder / "target").Code(), 0);
+    EXPECT_NE(CopyFileReplacing(folder / "source", folder / "target").Code(), 0);
+    EXPECT_NE(WriteEmptyFileReplacing(folder / "target").Code(), 0);
+    EXPECT_EQ(CopyFileReplacing(folder / "missing", folder / "other").Code(), ENOENT);
     EXPECT_EQ(Read(folder / "target/keep"), "kept");
     EXPECT_EQ(Read(folder / "source"), "bytes");
     EXPECT_EQ(Entries(folder.path), 2u);
-    EXPECT_TRUE(IsNoSpaceError(ENOSPC));
-    EXPECT_FALSE(IsNoSpaceError(EISDIR));
+    EXPECT_TRUE(Posix::FileError(ENOSPC).IsNoSpace());
+    EXPECT_TRUE(Posix::FileError(EDQUOT).IsNoSpace());
+    EXPECT_FALSE(Posix::FileError(EISDIR).IsNoSpace());
 }
 
 // The check sees the bytes that are to stay, where they are before they take the
@@ -122,10 +123,11 @@ TEST(FileMove, TheCheckSeesTheBytesThatLandAndARefusalLeavesTheTargetAndTheSourc
             const ReplacementCheck check = [&](const std::string& path) {
                 EXPECT_EQ(Read(path), "the new bytes") << path;
                 seen.push_back(path);
-                return path == source ? 0 : EBADMSG;
+                return Posix::FileError(path == source ? 0 : EBADMSG);
             };
-            const int error = move ? MoveFileReplacing(source, target, check)
-                                   : CopyFileReplacing(source, target, CopyMode::OfSource(), check);
+            const int error = (move ? MoveFileReplacing(source, target, check)
+                                    : CopyFileReplacing(source, target, CopyMode::OfSource(), check))
+                                  .Code();
 
             const bool renamed = move && !across;
             EXPECT_EQ(error, renamed ? 0 : EBADMSG);
@@ -153,7 +155,7 @@ mode_t ModeOf(const std::string& path) {
 TEST(FileMove, ALinkInPlaceOfTheTargetIsReplacedNeverFollowed) {
     Folder folder(fs::temp_directory_path());
     const std::string target = folder / "target";
-    const std::vector<std::pair<const char*, std::function<int()>>> ways = {
+    const std::vector<std::pair<const char*, std::function<Posix::FileError()>>> ways = {
         {"bytes", [&] { return ReplaceFileWithBytes(target, "new", 3, 0644); }},
         {"copy",
          [&] {
@@ -168,22 +170,20 @@ TEST(FileMove, ALinkInPlaceOfTheTargetIsReplacedNeverFollowed) {
         {"empty", [&] { return WriteEmptyFileReplacing(target); }},
         {"fresh and open",
          [&] {
-             const int fd = OpenFreshFileReplacing(target, 0644);
-             if (fd < 0) return errno;
-             const bool written = ::write(fd, "new", 3) == 3;
-             ::close(fd);
-             return written ? 0 : EIO;
+             const Posix::FileErrorOr<Posix::UniqueFd> fd = OpenFreshFileReplacing(target, 0644);
+             if (!fd.Ok()) return fd.Error();
+             return Posix::FileError(::write(fd->Get(), "new", 3) == 3 ? 0 : EIO);
          }},
         {"streamed",
          [&] {
              FileReplacement file(target, ReplacedFileMode(target, 0644));
-             if (::write(file.Descriptor(), "new", 3) != 3) return EIO;
+             if (::write(file.Descriptor(), "new", 3) != 3) return Posix::FileError(EIO);
              return file.Commit();
          }},
     };
     for (const auto& [name, put] : ways) {
         const LinkBait bait(folder / "etc/shadow", target);
-        EXPECT_EQ(put(), 0) << name;
+        EXPECT_EQ(put().Code(), 0) << name;
         EXPECT_TRUE(bait.Untouched()) << name;
         EXPECT_TRUE(bait.ReplacedByAFile()) << name;
         const std::string expected = std::string(name) == "empty" ? "" : "new";
@@ -205,8 +205,8 @@ TEST(FileMove, ASourceIsARegularFileReachedWithoutALink) {
     const std::vector<std::pair<std::string, int>> sources = {
         {"link", ELOOP}, {"fifo", EINVAL}, {"folder", EISDIR}, {"missing", ENOENT}};
     for (const auto& [name, error] : sources) {
-        EXPECT_EQ(CopyFileReplacing(folder / name, folder / "target"), error) << name;
-        EXPECT_EQ(MoveFileReplacing(folder / name, folder / "target"), error) << name;
+        EXPECT_EQ(CopyFileReplacing(folder / name, folder / "target").Code(), error) << name;
+        EXPECT_EQ(MoveFileReplacing(folder / name, folder / "target").Code(), error) << name;
         EXPECT_EQ(Read(folder / "target"), "old") << name;
     }
     EXPECT_TRUE(bait.Untouched());
@@ -230,7 +230,7 @@ TEST(FileMove, ModesAreChosenAndNeverCarrySpecialBits) {
         {"readonly", CopyMode::Fixed(0755), 0755},
     };
     for (const auto& c : copies) {
-        EXPECT_EQ(CopyFileReplacing(folder / c.source, folder / "copy", c.mode), 0) << c.source;
+        EXPECT_EQ(CopyFileReplacing(folder / c.source, folder / "copy", c.mode).Code(), 0) << c.source;
         EXPECT_EQ(ModeOf(folder / "copy"), c.expected) << c.source;
     }
     EXPECT_EQ(ReplacedFileMode(folder / "setuid", 0600), 0755u);
@@ -252,13 +252,13 @@ TEST(FileMove, AReplacementThatIsNotCommittedLeavesTheTargetAndNoTemporaryFile) 
     {
         FileReplacement file(folder / "target", 0644);
         EXPECT_EQ(::write(file.Descriptor(), "new", 3), 3);
-        file.Fail(ENOSPC);
-        EXPECT_EQ(file.Commit(), ENOSPC);
+        file.Fail(Posix::FileError(ENOSPC));
+        EXPECT_EQ(file.Commit().Code(), ENOSPC);
     }
-    EXPECT_EQ(ReplaceFileThrough(folder / "target", 0644, [](int) { return EIO; }), EIO);
+    EXPECT_EQ(ReplaceFileThrough(folder / "target", 0644, [](int) { return Posix::FileError(EIO); }).Code(), EIO);
     FileReplacement nowhere(folder / "missing/target", 0644);
     EXPECT_EQ(nowhere.Descriptor(), -1);
-    EXPECT_EQ(nowhere.Commit(), ENOENT);
+    EXPECT_EQ(nowhere.Commit().Code(), ENOENT);
     EXPECT_EQ(Read(folder / "target"), "old");
     EXPECT_EQ(Entries(folder.path), 1u);
 }

@@ -54,7 +54,9 @@ TEST(MountTable, DecodesOnlyWholeOctalEscapes) {
 }
 
 TEST(MountTable, ReadsThisProcesssOwnTable) {
-    const std::vector<MountEntry> mounts = ParseMountInfo(ReadOwnMountInfo());
+    const Posix::FileErrorOr<std::string> table = ReadOwnMountInfo();
+    ASSERT_TRUE(table.Ok()) << table.Error().Words();
+    const std::vector<MountEntry> mounts = ParseMountInfo(*table);
     ASSERT_FALSE(mounts.empty());
     EXPECT_NE(FindMountOf(mounts, "/"), nullptr);
 }

@@ -62,17 +62,17 @@ TEST(ParentFolder, MakesWhatIsMissingAndReachesTheEntryThroughTheOpenFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.relative);
         const ParentFolder parent(tree / "game", c.relative, c.missing);
-        ASSERT_EQ(parent.Error(), 0);
+        ASSERT_EQ(parent.Error().Code(), 0);
         EXPECT_GE(parent.Descriptor(), 0);
         const std::string name = fs::path(c.relative).filename();
         EXPECT_EQ(parent.Name(), name);
-        EXPECT_EQ(ReplaceFileWithBytes(parent.EntryPath(), "new", 3, 0644), 0);
+        EXPECT_EQ(ReplaceFileWithBytes(parent.EntryPath(), "new", 3, 0644).Code(), 0);
         EXPECT_EQ(tree.ReadFile(std::string(c.folder) + "/" + name), "new");
     }
     // A missing root is made only when asked to.
-    EXPECT_EQ(ParentFolder(tree / "absent", "sub/new.dll", ParentFolder::Missing::Fail).Error(), ENOENT);
+    EXPECT_EQ(ParentFolder(tree / "absent", "sub/new.dll", ParentFolder::Missing::Fail).Error().Code(), ENOENT);
     EXPECT_FALSE(fs::exists(tree / "absent"));
-    EXPECT_EQ(ParentFolder(tree / "absent/root", "sub/new.dll", ParentFolder::Missing::Create).Error(), 0);
+    EXPECT_EQ(ParentFolder(tree / "absent/root", "sub/new.dll", ParentFolder::Missing::Create).Error().Code(), 0);
     EXPECT_TRUE(fs::is_directory(tree / "absent/root/sub"));
 }
 
@@ -98,7 +98,7 @@ TEST(ParentFolder, ALinkOrAFileInThePlaceOfAFolderOrABadNameFailsAndNothingIsMad
         LayOutLinkedTree(tree, outside);
 
         const ParentFolder parent(tree / "game", c.relative, c.missing);
-        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), parent.Error()), c.errors.end()) << parent.Error();
+        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), parent.Error().Code()), c.errors.end()) << parent.Error().Code();
         EXPECT_EQ(parent.Descriptor(), -1);
         EXPECT_EQ(parent.EntryPath(), "");
         EXPECT_EQ(Listing(outside.Path()), kOutside);
@@ -136,9 +136,9 @@ TEST(ParentFolder, TrustedLinksAreFollowedAndNoOtherLinkIs) {
 
         const ParentFolder parent(tree / "game", c.relative, ParentFolder::Missing::Create,
                                   ParentFolder::Links::FollowTrusted);
-        EXPECT_EQ(parent.Error(), c.error);
+        EXPECT_EQ(parent.Error().Code(), c.error);
         if (c.landsIn) {
-            ASSERT_EQ(ReplaceFileWithBytes(parent.EntryPath(), "new", 3, 0644), 0);
+            ASSERT_EQ(ReplaceFileWithBytes(parent.EntryPath(), "new", 3, 0644).Code(), 0);
             EXPECT_EQ(outside.ReadFile(std::string(c.landsIn) + "/" + parent.Name()), "new");
         } else {
             EXPECT_EQ(parent.EntryPath(), "");
@@ -154,8 +154,8 @@ TEST(ParentFolder, TrustedLinksAreFollowedAndNoOtherLinkIs) {
     fs::create_directories(tree / "game/bin");
     fs::create_symlink(outside / "victim.txt", tree / "game/bin/a.dll");
     const ParentFolder parent(tree / "game", "bin/a.dll", ParentFolder::Missing::Fail, ParentFolder::Links::FollowTrusted);
-    ASSERT_EQ(parent.Error(), 0);
-    EXPECT_EQ(ReplaceFileWithBytes(parent.EntryPath(), "new", 3, 0644), 0);
+    ASSERT_EQ(parent.Error().Code(), 0);
+    EXPECT_EQ(ReplaceFileWithBytes(parent.EntryPath(), "new", 3, 0644).Code(), 0);
     EXPECT_EQ(outside.ReadFile("victim.txt"), "keep");
     EXPECT_FALSE(fs::is_symlink(tree / "game/bin/a.dll"));
     if (!otherUser) SKIP_UNLESS_REQUIRED("only root can plant another user's link");
@@ -169,11 +169,11 @@ TEST(ParentFolder, AFolderSwappedForALinkOnceOpenIsNotFollowed) {
     outside.WriteFile("canary/keep.txt", "canary");
     tree.WriteFile("game/bin/old.dll", "old");
     const ParentFolder parent(tree / "game", "bin/old.dll", ParentFolder::Missing::Fail);
-    ASSERT_EQ(parent.Error(), 0);
+    ASSERT_EQ(parent.Error().Code(), 0);
     fs::rename(tree / "game/bin", tree / "game/moved");
     fs::create_directory_symlink(outside / "canary", tree / "game/bin");
 
-    EXPECT_EQ(ReplaceFileWithBytes(parent.EntryPath(), "new", 3, 0644), 0);
+    EXPECT_EQ(ReplaceFileWithBytes(parent.EntryPath(), "new", 3, 0644).Code(), 0);
     EXPECT_EQ(tree.ReadFile("game/moved/old.dll"), "new");
     EXPECT_EQ(Listing(outside.Path()), (std::vector<std::string>{"canary", "canary/keep.txt"}));
 }

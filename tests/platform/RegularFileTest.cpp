@@ -15,7 +15,13 @@
 namespace {
 
 using Posix::Links;
-using Posix::ReadOutcome;
+
+enum class ReadOutcome { Failed, Whole, Cut };
+
+ReadOutcome OutcomeOf(const Posix::FileErrorOr<Posix::FileBytes>& read) {
+    if (!read.Ok()) return ReadOutcome::Failed;
+    return read->cut ? ReadOutcome::Cut : ReadOutcome::Whole;
+}
 
 class RegularFileTest : public ::testing::Test {
 protected:
@@ -48,16 +54,12 @@ TEST_F(RegularFileTest, OnlyARegularFileOpensAndNothingBlocks) {
     };
     for (const auto& c : cases) {
         struct stat info {};
-        errno = 0;
-        const int fd = Posix::OpenRegularFile(c.path.c_str(), c.links, &info);
-        if (c.error == 0) {
-            EXPECT_GE(fd, 0) << c.path;
+        const Posix::FileErrorOr<Posix::UniqueFd> file = Posix::OpenRegularFile(c.path.c_str(), c.links, &info);
+        EXPECT_EQ(file.Error().Code(), c.error) << c.path;
+        if (c.error == 0 && file.Ok()) {
+            EXPECT_GE(file->Get(), 0) << c.path;
             EXPECT_EQ(info.st_size, 5) << c.path;
-            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << c.path;
-            ::close(fd);
-        } else {
-            EXPECT_EQ(fd, -1) << c.path;
-            EXPECT_EQ(errno, c.error) << c.path;
+            EXPECT_NE(::fcntl(file->Get(), F_GETFD) & FD_CLOEXEC, 0) << c.path;
         }
     }
 }
@@ -84,29 +86,29 @@ TEST_F(RegularFileTest, AReadIsWholeOrCutAtTheCap) {
         {"missing", 10, ReadOutcome::Failed, ""},
     };
     for (const auto& c : cases) {
-        std::string bytes = "left from before";
-        EXPECT_EQ(Posix::ReadRegularFile((dir / c.name).c_str(), Links::Follow, c.cap, bytes), c.outcome)
-            << c.name << " " << c.cap;
-        EXPECT_EQ(bytes, c.bytes) << c.name << " " << c.cap;
+        const Posix::FileErrorOr<Posix::FileBytes> read = Posix::ReadRegularFile((dir / c.name).c_str(), Links::Follow, c.cap);
+        EXPECT_EQ(OutcomeOf(read), c.outcome) << c.name << " " << c.cap;
+        EXPECT_EQ(read.Ok() ? read->bytes : std::string(), c.bytes) << c.name << " " << c.cap;
     }
-    std::string bytes;
-    EXPECT_EQ(Posix::ReadRegularFile((dir / "link").c_str(), Links::Refuse, 10, bytes), ReadOutcome::Failed);
+    const Posix::FileErrorOr<Posix::FileBytes> link = Posix::ReadRegularFile((dir / "link").c_str(), Links::Refuse, 10);
+    EXPECT_EQ(OutcomeOf(link), ReadOutcome::Failed);
+    EXPECT_EQ(link.Error().Code(), ELOOP);
 }
 
 TEST_F(RegularFileTest, AFileOpenedToWriteIsNeverReachedThroughALink) {
     const LinkBait bait(dir / "etc/shadow", dir / "planted.log");
-    EXPECT_EQ(Posix::OpenRegularFileToWrite((dir / "planted.log").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644), -1);
-    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(Posix::OpenRegularFileToWrite((dir / "planted.log").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644).Error().Code(),
+              ELOOP);
     EXPECT_TRUE(bait.Untouched());
     EXPECT_TRUE(bait.LeftAlone());
     // A FIFO without a reader does not hold the open either.
-    EXPECT_EQ(Posix::OpenRegularFileToWrite((dir / "fifo").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644), -1);
+    EXPECT_FALSE(Posix::OpenRegularFileToWrite((dir / "fifo").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644).Ok());
 
     for (const char* line : {"one\n", "two\n"}) {
-        const int fd = Posix::OpenRegularFileToWrite((dir / "new.log").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0640);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, line, 4), 4);
-        ::close(fd);
+        const Posix::FileErrorOr<Posix::UniqueFd> fd =
+            Posix::OpenRegularFileToWrite((dir / "new.log").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0640);
+        ASSERT_TRUE(fd.Ok()) << fd.Error().Words();
+        ASSERT_EQ(::write(fd->Get(), line, 4), 4);
     }
     EXPECT_EQ(ReadWholeFile(dir / "new.log"), "one\ntwo\n");
 }

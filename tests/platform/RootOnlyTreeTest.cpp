@@ -185,7 +185,7 @@ TEST(RootOnlyTree, RefusesWhatAnotherUserCanChangeAndNamesItAndItsOwner) {
         }
         EXPECT_EQ(fault->path, *c.faultAt ? layout.base + "/" + c.faultAt : layout.base);
         EXPECT_EQ(fault->owner, c.owner);
-        EXPECT_EQ(fault->error, 0);
+        EXPECT_TRUE(fault->error.Ok());
         EXPECT_EQ(fault->acl, c.acl);
     }
 }
@@ -215,7 +215,7 @@ TEST(RootOnlyTree, WhatCannotBeCheckedIsRefused) {
     ASSERT_TRUE(MakeOwnedLink("loop-a", layout.game + "/data/loop-b"));
     const std::optional<TreeFault> fault = FindWhatOthersCanChange(layout.Trees());
     ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->error, ELOOP);
+    EXPECT_EQ(fault->error.Code(), ELOOP);
     EXPECT_EQ(fault->path.rfind(layout.game + "/data/loop-", 0), 0u) << fault->path;
 }
 

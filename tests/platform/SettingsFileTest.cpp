@@ -88,28 +88,25 @@ TEST(SettingsFile, RootBelievesOnlyAFileOfItsOwnThatNoOtherUserCanWriteAndThatHa
         ASSERT_TRUE(c.setUp(base, file));
 
         std::optional<TreeFault> fault;
-        const int fd = Posix::OpenSettingsFile(file, &fault);
-        std::string bytes;
-        const Posix::ReadOutcome read = Posix::ReadSettingsFile(file, 1024, bytes);
+        const Posix::FileErrorOr<Posix::UniqueFd> fd = Posix::OpenSettingsFile(file, &fault);
+        const Posix::FileErrorOr<Posix::FileBytes> read = Posix::ReadSettingsFile(file, 1024);
         if (c.believed) {
-            EXPECT_GE(fd, 0);
+            EXPECT_TRUE(fd.Ok()) << fd.Error().Words();
             EXPECT_FALSE(fault);
-            EXPECT_EQ(read, Posix::ReadOutcome::Whole);
-            EXPECT_EQ(bytes, kSettings);
+            ASSERT_TRUE(read.Ok());
+            EXPECT_FALSE(read->cut);
+            EXPECT_EQ(read->bytes, kSettings);
             EXPECT_FALSE(Posix::FindSettingsFileOthersCanChange({file}));
-            if (fd >= 0) ::close(fd);
             continue;
         }
-        EXPECT_EQ(fd, -1);
-        EXPECT_EQ(errno, EPERM);
-        EXPECT_EQ(read, Posix::ReadOutcome::Failed);
-        EXPECT_EQ(bytes, "");
+        EXPECT_EQ(fd.Error().Code(), EPERM);
+        EXPECT_EQ(read.Error().Code(), EPERM);
         ASSERT_TRUE(fault);
         EXPECT_EQ(fault->path, base + "/" + c.faultAt);
         EXPECT_EQ(fault->owner, c.owner);
         EXPECT_EQ(fault->acl, c.acl);
         EXPECT_EQ(fault->links, c.links);
-        EXPECT_EQ(fault->error, 0);
+        EXPECT_TRUE(fault->error.Ok());
         const std::optional<TreeFault> found = Posix::FindSettingsFileOthersCanChange({file});
         ASSERT_TRUE(found);
         EXPECT_EQ(found->path, fault->path);
@@ -148,9 +145,8 @@ TEST(SettingsFile, APlayersLauncherReadsItsOwnFilesAsTheyAre) {
     ASSERT_TRUE(MakeOwnedFile(file, kSettings, 0666, kAnotherUid));
     ASSERT_EQ(::link(file.c_str(), (base + "/second-name.cfg").c_str()), 0);
     EXPECT_TRUE(AnotherUserCan([&] {
-        std::string bytes;
-        return Posix::ReadSettingsFile(file, 1024, bytes) == Posix::ReadOutcome::Whole && bytes == kSettings &&
-               !Posix::FindSettingsFileOthersCanChange({file});
+        const Posix::FileErrorOr<Posix::FileBytes> read = Posix::ReadSettingsFile(file, 1024);
+        return read.Ok() && !read->cut && read->bytes == kSettings && !Posix::FindSettingsFileOthersCanChange({file});
     }));
 }
 

@@ -47,13 +47,19 @@ TEST(TreeDeletion, ACanonicalChildResolvesTheFolderAndTakesOnlyAPlainName) {
     ASSERT_TRUE(WriteWholeFile(dir / "real/inner/file", ""));
     ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
     const std::string real = RealPath(dir / "real");
-    EXPECT_EQ(Posix::CanonicalChild(dir / "real/", "Full"), real + "/Full");
-    EXPECT_EQ(Posix::CanonicalChild(dir / "real/inner/..", "Full"), real + "/Full");
-    EXPECT_EQ(Posix::CanonicalChild(dir / "link", "Full"), real + "/Full");
+    // The path, or "" with the error it failed with.
+    const auto child = [](const std::string& folder, const std::string& name, int error = 0) {
+        const Posix::FileErrorOr<std::string> path = Posix::CanonicalChild(folder, name);
+        EXPECT_EQ(path.Error().Code(), error) << name;
+        return path.Ok() ? *path : std::string();
+    };
+    EXPECT_EQ(child(dir / "real/", "Full"), real + "/Full");
+    EXPECT_EQ(child(dir / "real/inner/..", "Full"), real + "/Full");
+    EXPECT_EQ(child(dir / "link", "Full"), real + "/Full");
     for (const char* name : {"", ".", "..", "a/b", "/", "a\nb", "a\x7F", "a\\b", "C:x"})
-        EXPECT_EQ(Posix::CanonicalChild(dir / "real", name), "") << name;
-    EXPECT_EQ(Posix::CanonicalChild(dir / "missing", "Full"), "");
-    EXPECT_TRUE(Posix::IsCanonicalAbsolutePath(Posix::CanonicalChild(dir / "real/inner/..", "Full")));
+        EXPECT_EQ(child(dir / "real", name, EINVAL), "") << name;
+    EXPECT_EQ(child(dir / "missing", "Full", ENOENT), "");
+    EXPECT_TRUE(Posix::IsCanonicalAbsolutePath(child(dir / "real/inner/..", "Full")));
 }
 
 class TreeDeletionTest : public ::testing::Test {
@@ -86,7 +92,7 @@ TEST_F(TreeDeletionTest, DeletesEverythingBelowButWhatLinksPointToAndWhatIsKept)
         if (folder) asked.push_back(path);
         return path == tree + "/keep";
     };
-    EXPECT_TRUE(Posix::DeleteTree(tree, keep));
+    EXPECT_TRUE(Posix::DeleteTree(tree, keep).Ok());
     EXPECT_EQ(ReadWholeFile(tree + "/keep/kept"), "x");
     EXPECT_FALSE(ExistsAsName(tree + "/a"));
     EXPECT_FALSE(ExistsAsName(tree + "/top"));
@@ -94,13 +100,13 @@ TEST_F(TreeDeletionTest, DeletesEverythingBelowButWhatLinksPointToAndWhatIsKept)
     EXPECT_EQ(ReadWholeFile(root + "/sibling/canary"), "alive");
     EXPECT_EQ(asked, (std::vector<std::string>{tree, tree + "/a", tree + "/a/b", tree + "/a/b/c", tree + "/keep"}));
 
-    EXPECT_TRUE(Posix::DeleteTree(tree));
+    EXPECT_TRUE(Posix::DeleteTree(tree).Ok());
     EXPECT_FALSE(ExistsAsName(tree));
-    EXPECT_TRUE(Posix::DeleteTree(tree)) << "what is gone counts as deleted";
-    EXPECT_TRUE(Posix::DeleteTree(root + "/missing/below"));
+    EXPECT_TRUE(Posix::DeleteTree(tree).Ok()) << "what is gone counts as deleted";
+    EXPECT_TRUE(Posix::DeleteTree(root + "/missing/below").Ok());
     // A file or a link named as the path goes as a name.
     ASSERT_EQ(::symlink((root + "/sibling").c_str(), (root + "/link").c_str()), 0);
-    EXPECT_TRUE(Posix::DeleteTree(root + "/link"));
+    EXPECT_TRUE(Posix::DeleteTree(root + "/link").Ok());
     EXPECT_FALSE(ExistsAsName(root + "/link"));
     EXPECT_EQ(ReadWholeFile(root + "/sibling/canary"), "alive");
 }
@@ -113,7 +119,7 @@ TEST_F(TreeDeletionTest, KeptFilesStayWithTheFoldersAboveThem) {
         asked.emplace_back(path, folder);
         return !folder && (path == tree + "/a/b/c/deep" || path == tree + "/to-canary");
     };
-    EXPECT_TRUE(Posix::DeleteTree(tree, keep));
+    EXPECT_TRUE(Posix::DeleteTree(tree, keep).Ok());
     EXPECT_EQ(ReadWholeFile(tree + "/a/b/c/deep"), "x");
     EXPECT_TRUE(ExistsAsName(tree + "/to-canary"));
     for (const char* gone : {"/a/file", "/a/fifo", "/a/to-sibling", "/keep", "/top"})
@@ -127,14 +133,14 @@ TEST_F(TreeDeletionTest, KeptFilesStayWithTheFoldersAboveThem) {
 
 TEST_F(TreeDeletionTest, RefusesAPathThatIsNotCanonicalOrLeadsThroughALink) {
     for (const std::string& path : {tree + "/a/..", tree + "/./a", tree + "//a", tree + "/a/", std::string("T/a")}) {
-        EXPECT_FALSE(Posix::DeleteTree(path)) << path;
+        EXPECT_FALSE(Posix::DeleteTree(path).Ok()) << path;
         EXPECT_TRUE(ExistsAsName(tree + "/a/b/c/deep")) << path;
     }
-    EXPECT_FALSE(Posix::DeleteTree(tree + "/a/to-sibling/canary"));
+    EXPECT_FALSE(Posix::DeleteTree(tree + "/a/to-sibling/canary").Ok());
     EXPECT_EQ(ReadWholeFile(root + "/sibling/canary"), "alive");
     // The temporary folder reached through a link to it.
     ASSERT_EQ(::symlink(root.c_str(), (root + "/self").c_str()), 0);
-    EXPECT_FALSE(Posix::DeleteTree(root + "/self/T"));
+    EXPECT_FALSE(Posix::DeleteTree(root + "/self/T").Ok());
     EXPECT_TRUE(ExistsAsName(tree + "/top"));
 }
 
@@ -151,7 +157,7 @@ TEST_F(TreeDeletionTest, AFolderSwappedForALinkMidWalkIsDeletedAsALink) {
         }
         return false;
     };
-    EXPECT_TRUE(Posix::DeleteTree(tree, swap));
+    EXPECT_TRUE(Posix::DeleteTree(tree, swap).Ok());
     EXPECT_EQ(ReadWholeFile(root + "/sibling/canary"), "alive");
     EXPECT_FALSE(ExistsAsName(tree));
     EXPECT_EQ(ReadWholeFile(root + "/moved-c/deep"), "x");
@@ -171,7 +177,7 @@ TEST_F(TreeDeletionTest, AFolderItsOwnerMayNotReadIsStillEmptied) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
-        ::_exit(Posix::DeleteTree(tree + "/a") ? 0 : 1);
+        ::_exit(Posix::DeleteTree(tree + "/a").Ok() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -187,19 +193,23 @@ TEST_F(TreeDeletionTest, ALinkInPlaceOfAFolderNamedWithATrailingSlashGoesAsALink
     for (const char* spelling : {"/Rip/", "/Rip//", "/Rip"}) {
         SCOPED_TRACE(spelling);
         ASSERT_EQ(::symlink((root + "/sibling").c_str(), (tree + "/Rip").c_str()), 0);
-        EXPECT_TRUE(Posix::DeleteTree(Posix::CanonicalEntry(tree + spelling)));
+        const Posix::FileErrorOr<std::string> entry = Posix::CanonicalEntry(tree + spelling);
+        ASSERT_TRUE(entry.Ok()) << entry.Error().Words();
+        EXPECT_TRUE(Posix::DeleteTree(*entry).Ok());
         EXPECT_FALSE(ExistsAsName(tree + "/Rip"));
         EXPECT_EQ(ReadWholeFile(root + "/sibling/canary"), "alive");
     }
-    for (const char* refused : {"", "/", "//", "/.."}) EXPECT_FALSE(Posix::DeleteTree(Posix::CanonicalEntry(refused))) << refused;
+    for (const char* refused : {"", "/", "//", "/.."}) {
+        const Posix::FileErrorOr<std::string> entry = Posix::CanonicalEntry(refused);
+        EXPECT_FALSE(entry.Ok() && Posix::DeleteTree(*entry).Ok()) << refused;
+    }
 }
 
 TEST_F(TreeDeletionTest, ATreeDeeperThanTheLauncherMakesIsLeft) {
     std::string deep = root + "/deep";
     for (int i = 0; i < 140; ++i) deep += "/d";
     ASSERT_TRUE(fs::create_directories(deep));
-    EXPECT_FALSE(Posix::DeleteTree(root + "/deep"));
-    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(Posix::DeleteTree(root + "/deep").Code(), ELOOP);
     EXPECT_TRUE(ExistsAsName(deep));
 }
 

@@ -55,11 +55,11 @@ TEST(RootTreeCheck, TheSettingsFilesAreThoseTheRunReads) {
 // Before the tree passes, the player's settings are not read: the message does not wait
 // for the page's language and says it in Russian, then in English.
 TEST(RootTreeCheck, TheMessageNamesThePathItsOwnerAndItsPermissionsInBothLanguages) {
-    const Posix::TreeFault others{"/games/brennic/Patches", 65534, S_IFDIR | 0755, 0};
-    const Posix::TreeFault open{"/games/brennic/data/maps", 0, S_IFDIR | 0777, 0};
-    const Posix::TreeFault sticky{"/games/brennic/data/shared", 0, S_IFDIR | 01777, 0};
-    const Posix::TreeFault link{"/games/brennic/data/Packs", 4242, S_IFLNK | 0777, 0};
-    const Posix::TreeFault unchecked{"/games/brennic/data/loop", 0, 0, ELOOP};
+    const Posix::TreeFault others{"/games/brennic/Patches", 65534, S_IFDIR | 0755, {}};
+    const Posix::TreeFault open{"/games/brennic/data/maps", 0, S_IFDIR | 0777, {}};
+    const Posix::TreeFault sticky{"/games/brennic/data/shared", 0, S_IFDIR | 01777, {}};
+    const Posix::TreeFault link{"/games/brennic/data/Packs", 4242, S_IFLNK | 0777, {}};
+    const Posix::TreeFault unchecked{"/games/brennic/data/loop", 0, 0, Posix::FileError(ELOOP)};
 
     const std::string text = Narrow(RootRefusalText(others));
     const std::size_t russian = text.find("/games/brennic/Patches (владелец nobody (uid 65534), права drwxr-xr-x)");
@@ -86,18 +86,18 @@ TEST(RootTreeCheck, TheMessageNamesTheAclEntryOrTheNamesOfASettingsFileAndHowToM
         const char* english;
         const char* remedy;
     } cases[] = {
-        {{"/games/brennic/Patches", 0, S_IFDIR | 0775, 0, "user:nobody:rwx"},
+        {{"/games/brennic/Patches", 0, S_IFDIR | 0775, {}, "user:nobody:rwx"},
          "/games/brennic/Patches (владелец root (uid 0), права drwxrwxr-x+) может изменить не только root: запись "
          "ACL user:nobody:rwx",
          "/games/brennic/Patches (owner root (uid 0), permissions drwxrwxr-x+) can be changed by a user other than "
          "root: its ACL entry user:nobody:rwx lets another user write",
          "setfacl -b"},
-        {{"/games/brennic", 0, S_IFDIR | 0755, 0, "default:user:nobody:rwx"},
+        {{"/games/brennic", 0, S_IFDIR | 0755, {}, "default:user:nobody:rwx"},
          "/games/brennic (владелец root (uid 0), права drwxr-xr-x+)",
          "/games/brennic (owner root (uid 0), permissions drwxr-xr-x+) can be changed by a user other than root: its "
          "ACL entry default:user:nobody:rwx",
          "setfacl -k"},
-        {{"/games/brennic/Profiles/Launcher.cfg", 0, S_IFREG | 0644, 0, "", 2},
+        {{"/games/brennic/Profiles/Launcher.cfg", 0, S_IFREG | 0644, {}, "", 2},
          "У файла настроек /games/brennic/Profiles/Launcher.cfg (владелец root (uid 0), права -rw-r--r--) несколько "
          "имён (жёстких ссылок: 2)",
          "The settings file /games/brennic/Profiles/Launcher.cfg (owner root (uid 0), permissions -rw-r--r--) has 2 "
@@ -105,7 +105,7 @@ TEST(RootTreeCheck, TheMessageNamesTheAclEntryOrTheNamesOfASettingsFileAndHowToM
          "cp -p FILE FILE.new, then mv FILE.new FILE"},
         // A settings file another user may change is told as a folder is, with the
         // commands for the whole game.
-        {{"/games/brennic/Personal/Global.cfg", 65534, S_IFREG | 0644, 0},
+        {{"/games/brennic/Personal/Global.cfg", 65534, S_IFREG | 0644, {}},
          "/games/brennic/Personal/Global.cfg (владелец nobody (uid 65534), права -rw-r--r--) может изменить не "
          "только root",
          "/games/brennic/Personal/Global.cfg (owner nobody (uid 65534), permissions -rw-r--r--) can be changed by a "

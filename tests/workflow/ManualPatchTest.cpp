@@ -375,19 +375,8 @@ TEST_F(ManualPatchTest, AChainThatCannotBeCopiedIsToldAndLeavesNothing) {
     EXPECT_EQ(game.ReadFile("Patches"), "not a folder");
 }
 
-TEST_F(ManualPatchTest, PathsJoinWithOneSlash) {
-    const struct {
-        const char16_t *folder, *name, *joined;
-    } cases[] = {
-        {u"/a/b", u"c", u"/a/b/c"},
-        {u"/a/b/", u"c", u"/a/b/c"},
-        {u"", u"c", u"c"},
-        {u"usb:", u"c", u"usb:/c"},
-        {u"a\\b", u"c\\d", u"a\\b/c\\d"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ManualPatch::JoinPath(WideString(c.folder), WideString(c.name)).Std(), std::u16string(c.joined));
-    }
+// The player's folders are joined as the generic form joins names (PathGeneric's test).
+TEST_F(ManualPatchTest, TheApplierCaptionAndNextFolderMask) {
     EXPECT_EQ(Text(ManualPatch::GetApplierName()), "VaraRurezod.exe");
     EXPECT_EQ(Text(ManualPatch::GetCaption()), "Бренник Онлайн");
     EXPECT_EQ(NextFolderMask(WideString(u"a*"), WideString(u"[b"), WideString(u"1?")).Std(),

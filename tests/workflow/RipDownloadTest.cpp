@@ -19,8 +19,8 @@
 #include <libtorrent/create_torrent.hpp>
 
 #include "RecordingWindow.h"
-#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/NewFolder.h"
 #include "shell/AppParams.h"
 #include "support/GameTree.h"
 #include "support/ManualTimerHost.h"
@@ -96,7 +96,7 @@ protected:
         params->gameRoot = WideString(u"../");
         params->patchesDir = WideString(u"../Patches/");
         params->demo = DemoMarker(DemoState::Full, WideString(u"../bin/demo.old"));
-        ASSERT_TRUE(Path::CreateFolders(String((game / "Patches").c_str())));
+        ASSERT_TRUE(Posix::MakeFolders(game / "Patches", 0755).Ok());
     }
 
     RefPtr<RipPatchInfo> RepairSet(const std::string& ripTorrent, const Payload& launcherFiles = {{"bin/Launcher.exe", "elf"}}) {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "base/io/Path.h"
 #include "base/runtime/Log.h"
 #include "platform/posix/NewFolder.h"
 #include "platform/posix/ParentFolder.h"
@@ -39,13 +38,13 @@ struct Maker {
 const Maker kMakers[] = {
     {"folders on a path (the patches and download folders)",
      [](const std::string& p) -> std::vector<std::string> {
-         if (!Path::CreateFolders(String((p + "/Patches/Patch_1-2/").c_str()))) return {};
+         if (!Posix::MakeFolders(p + "/Patches/Patch_1-2/", 0755).Ok()) return {};
          return {p + "/Patches", p + "/Patches/Patch_1-2"};
      }},
     {"the folders of a file put in place by a repair",
      [](const std::string& p) -> std::vector<std::string> {
          const Posix::ParentFolder folder(p, "data/maps/north.map", Posix::ParentFolder::Missing::Create);
-         if (folder.Error() != 0) return {};
+         if (!folder.Error().Ok()) return {};
          return {p + "/data", p + "/data/maps"};
      }},
     {"the log folder and a log",
@@ -83,9 +82,9 @@ const Maker kMakers[] = {
      }},
     {"the launcher's download folder",
      [](const std::string& p) -> std::vector<std::string> {
-         std::string pattern = p + "/LAUXXXXXX";
-         if (!Posix::MakeTemporaryFolder(pattern)) return {};
-         return {pattern};
+         const Posix::FileErrorOr<std::string> made = Posix::MakeTemporaryFolder(p + "/LAUXXXXXX");
+         if (!made.Ok()) return {};
+         return {*made};
      }},
 };
 

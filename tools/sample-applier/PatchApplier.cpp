@@ -59,7 +59,7 @@ public:
             return false;
         }
         staged_[target] = temp;
-        const bool written = Posix::WriteAll(fd, data, size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+        const bool written = Posix::WriteAll(fd, data, size).Ok() && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             error = SystemError("cannot write " + temp);

@@ -10,13 +10,11 @@
 namespace Config {
 
 RefPtr<FileLineReader> FileLineReader::Create(const ::String& path) {
-    const int fd = Posix::OpenSettingsFile(path.Std());
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return nullptr;
-    }
+    Posix::FileErrorOr<Posix::UniqueFd> fd = Posix::OpenSettingsFile(path.Std());
+    if (!fd.Ok()) return nullptr;
+    std::FILE* file = ::fdopen(fd->Get(), "rb");
+    if (!file) return nullptr;
+    fd->Release();  // the FILE holds it now
     return RefPtr<FileLineReader>(new FileLineReader(file));
 }
 

@@ -1,7 +1,5 @@
 #include "base/config/LineWriter.h"
 
-#include <cerrno>
-
 #include "base/runtime/StrUtil.h"
 #include "platform/posix/FileMapping.h"
 #include "platform/posix/FileMove.h"
@@ -22,10 +20,10 @@ FileLineWriter::FileLineWriter(std::unique_ptr<FileReplacement> file) : file_(st
 FileLineWriter::~FileLineWriter() = default;
 
 bool FileLineWriter::Write(const ::String& bytes) {
-    if (!file_ || file_->Error() != 0) return false;
-    errno = 0;
-    if (Posix::WriteAll(file_->Descriptor(), bytes.CStr(), bytes.Length())) return true;
-    file_->Fail(errno);
+    if (!file_ || !file_->Error().Ok()) return false;
+    const Posix::FileError error = Posix::WriteAll(file_->Descriptor(), bytes.CStr(), bytes.Length());
+    if (error.Ok()) return true;
+    file_->Fail(error);
     return false;
 }
 
@@ -37,7 +35,7 @@ bool FileLineWriter::WriteLine(const WideString& line) {
 
 bool FileLineWriter::Commit() {
     if (!file_) return false;
-    const bool committed = file_->Commit() == 0;
+    const bool committed = file_->Commit().Ok();
     file_.reset();
     return committed;
 }

@@ -7,10 +7,10 @@
 WinHandle::~WinHandle() { Posix::CloseFile(fd_); }
 
 FileSource::FileSource(const String& path, Mode mode) : writable_(mode == Write) {
-    const int fd = Posix::OpenFile(path.CStr(), writable_);
-    if (fd < 0) return;
-    handle_ = new WinHandle(fd);
-    if (writable_) Posix::TouchFile(fd);
+    Posix::FileErrorOr<Posix::UniqueFd> file = Posix::OpenFile(path.CStr(), writable_);
+    if (!file.Ok()) return;
+    handle_ = new WinHandle(file->Release());
+    if (writable_) Posix::TouchFile(handle_->Fd());
 }
 
 FileSource::FileSource(const std::uint8_t* begin, const std::uint8_t* end) {
@@ -21,11 +21,12 @@ FileSource::FileSource(const std::uint8_t* begin, const std::uint8_t* end) {
 
 std::uint64_t FileSource::Size() const {
     if (memoryBegin_) return static_cast<std::uint64_t>(memoryEnd_ - memoryBegin_);
-    const std::int64_t size = handle_ ? Posix::FileSize(handle_->Fd()) : -1;
-    return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+    if (!handle_) return 0;
+    const Posix::FileErrorOr<std::uint64_t> size = Posix::FileSize(handle_->Fd());
+    return size.Ok() ? *size : 0;
 }
 
-bool FileSource::SetSize(std::uint64_t size) { return writable_ && handle_ && Posix::ResizeFile(Fd(), size); }
+bool FileSource::SetSize(std::uint64_t size) { return writable_ && handle_ && Posix::ResizeFile(Fd(), size).Ok(); }
 
 bool FileSource::CopyOut(void* destination, std::uint64_t offset, std::uint64_t length) const {
     const std::uint64_t size = Size();
@@ -35,6 +36,7 @@ bool FileSource::CopyOut(void* destination, std::uint64_t offset, std::uint64_t 
         std::memcpy(destination, memoryBegin_ + offset, static_cast<std::size_t>(length));
         return true;
     }
-    return handle_ && Posix::ReadAt(Fd(), destination, static_cast<std::size_t>(length), offset) ==
-                          static_cast<std::int64_t>(length);
+    if (!handle_) return false;
+    const Posix::FileErrorOr<std::size_t> read = Posix::ReadAt(Fd(), destination, static_cast<std::size_t>(length), offset);
+    return read.Ok() && *read == length;
 }

@@ -5,6 +5,7 @@
 #include "base/io/Path.h"
 #include "base/vfs/IVFS.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/NewFolder.h"
 
 CFileStream::CFileStream(NVFS::IVFS* vfs, const NVFS::FilePath& path) : CDataStream(StreamError) {
     if (vfs) inner_ = vfs->OpenMapped(path);
@@ -12,7 +13,8 @@ CFileStream::CFileStream(NVFS::IVFS* vfs, const NVFS::FilePath& path) : CDataStr
 }
 
 CFileStream::CFileStream(const String& path, bool write) : CDataStream(StreamError) {
-    if (write) Path::CreateFolders(Path::ParentPath(path));
+    // A failure shows in the open.
+    if (write) Posix::MakeFolders(Path::Generic(Path::ParentPath(path)).Std(), 0755);
     OpenFile(path, write);
 }
 
@@ -66,8 +68,8 @@ bool CFileStream::Close() {
         inner_.Reset();
     }
     if (replacement_) {
-        if (!ok) replacement_->Fail(EIO);
-        ok = replacement_->Commit() == 0;
+        if (!ok) replacement_->Fail(Posix::FileError(EIO));
+        ok = replacement_->Commit().Ok();
         replacement_.reset();
     }
     state_ = StreamState{nullptr, 0, 0, 0, state_.flags | (ok ? 0u : StreamError)};
@@ -77,8 +79,8 @@ bool CFileStream::Close() {
 CFileStream::~CFileStream() { Close(); }
 
 bool WriteFileReplacing(const String& path, const void* data, std::size_t size) {
-    Path::CreateFolders(Path::ParentPath(path));
-    const int error = ReplaceFileWithBytes(path.Std(), data, size, ReplacedFileMode(path.Std(), 0644));
-    if (error != 0) errno = error;
-    return error == 0;
+    Posix::MakeFolders(Path::Generic(Path::ParentPath(path)).Std(), 0755);  // a failure shows in the write
+    const Posix::FileError error = ReplaceFileWithBytes(path.Std(), data, size, ReplacedFileMode(path.Std(), 0644));
+    if (!error.Ok()) errno = error.Code();
+    return error.Ok();
 }

@@ -93,8 +93,15 @@ std::uint8_t* CMemoryMappedFile::MapView(std::size_t size) {
         return copy;
     }
     // Writable views need no guard: their blocks were reserved when the file grew.
-    auto* view = writable ? static_cast<std::uint8_t*>(Posix::MapRange(source_->Fd(), 0, size, true))
-                          : Posix::MapGuarded(source_->Fd(), 0, size, guard_);
+    std::uint8_t* view = nullptr;
+    if (writable) {
+        const Posix::FileErrorOr<void*> mapped = Posix::MapRange(source_->Fd(), 0, size, true);
+        if (mapped.Ok()) view = static_cast<std::uint8_t*>(*mapped);
+    } else if (const Posix::FileErrorOr<Posix::GuardedView> guarded = Posix::MapGuarded(source_->Fd(), 0, size);
+               guarded.Ok()) {
+        view = guarded->bytes;
+        guard_ = guarded->damaged;
+    }
     if (view) {
         copied_ = false;
         viewLength_ = size;
@@ -117,13 +124,13 @@ void CMemoryMappedFile::UnmapView(std::uint8_t* address) {
 }
 
 bool CMemoryMappedFile::FlushView(std::uint8_t* address) {
-    return copied_ || Posix::FlushRange(address, viewLength_);
+    return copied_ || Posix::FlushRange(address, viewLength_).Ok();
 }
 
 bool CMemoryMappedFile::Finish() {
     const bool writable = (state_.flags & StreamWritable) != 0;
     bool ok = Close();
-    if (ok && writable && source_->IsOpen()) ok = Posix::SyncFile(source_->Fd());
+    if (ok && writable && source_->IsOpen()) ok = Posix::SyncFile(source_->Fd()).Ok();
     return ok;
 }
 
@@ -147,8 +154,10 @@ std::uint8_t* CMemoryMappedFileFragment::MapView(std::size_t size) {
     if (source_->HasMapping()) {
         const std::uint64_t aligned = offset_ / Posix::kMapGranularity * Posix::kMapGranularity;
         const std::size_t length = static_cast<std::size_t>(offset_ + size - aligned);
-        std::uint8_t* base = Posix::MapGuarded(source_->Fd(), aligned, length, guard_);
-        if (!base) return nullptr;
+        const Posix::FileErrorOr<Posix::GuardedView> guarded = Posix::MapGuarded(source_->Fd(), aligned, length);
+        if (!guarded.Ok()) return nullptr;
+        std::uint8_t* base = guarded->bytes;
+        guard_ = guarded->damaged;
         viewBase_ = base;
         viewLength_ = length;
         viewOffset_ = aligned;

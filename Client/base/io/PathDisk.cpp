@@ -1,38 +1,18 @@
 // Path helpers that ask the file system.
 #include "base/io/Path.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
+#include <vector>
 
-#include "platform/posix/NewFolder.h"
-#include "platform/posix/RegularFile.h"
+#include "platform/posix/FileQueries.h"
+#include "platform/posix/FolderListing.h"
+#include "platform/posix/UniqueFd.h"
 
 namespace Path {
-
-bool FileExists(const String& path) {
-    const int fd = Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
-bool DirectoryExists(const String& path) {
-    struct stat info {};
-    return ::stat(path.CStr(), &info) == 0;
-}
-
-bool CreateFolders(const String& folder) {
-    String generic;
-    ToForwardSlashes(generic, folder);
-    return generic.IsEmpty() || Posix::MakeFolders(generic.Std(), 0755) == 0;
-}
 
 String CurrentDirectory() {
     char buffer[1024];
@@ -58,26 +38,24 @@ String TempFileName(const String& folder, const char* prefix) {
 }
 
 namespace {
-// The entry of folder whose name equals name ignoring ASCII case; false when none.
+// The entry of folder whose name equals name ignoring ASCII case (of several, the first
+// by name); false when none.
 bool FindStoredName(const String& folder, const String& name, String& stored) {
-    DIR* dir = ::opendir(folder.IsEmpty() ? "." : folder.CStr());
-    if (!dir) return false;
-    bool found = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.CStr()) == 0) {
-            stored = entry->d_name;
-            found = true;
-            break;
+    const Posix::UniqueFd dir(::open(folder.IsEmpty() ? "." : folder.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Valid()) return false;
+    const Posix::FileErrorOr<std::vector<Posix::ListedEntry>> entries = Posix::ListFolder(dir.Get());
+    if (!entries.Ok()) return false;
+    for (const Posix::ListedEntry& entry : *entries) {
+        if (::strcasecmp(entry.name.c_str(), name.CStr()) == 0) {
+            stored = entry.name.c_str();
+            return true;
         }
     }
-    ::closedir(dir);
-    return found;
+    return false;
 }
 
-bool Exists(const String& path) {
-    struct stat info {};
-    return ::lstat(path.CStr(), &info) == 0;
-}
+// Anything at all is at path, a link that leads nowhere too.
+bool Exists(const String& path) { return Posix::Exists(path.Std(), Posix::Links::Refuse); }
 }  // namespace
 
 bool ResolveCase(const String& path, String& out) {

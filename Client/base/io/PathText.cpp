@@ -53,10 +53,7 @@ String FileName(const String& path) {
     return at < 0 ? path : String(path.Substr(static_cast<std::size_t>(at) + 1));
 }
 
-void ToForwardSlashes(String& out, const String& path) {
-    out = path;
-    ReplaceChar(out, '\\', '/');
-}
+void ToForwardSlashes(String& out, const String& path) { out = Generic(path); }
 
 void EnsureTrailingSeparator(String& path, char sep) {
     if (!path.IsEmpty() && !IsSeparator(path[path.Length() - 1])) path.PushBack(sep);

@@ -8,14 +8,17 @@
 #include "platform/posix/FileMapping.h"
 #include "platform/posix/FileMove.h"
 
-FileWriter::FileWriter(const String& path) : fd_(OpenFreshFileReplacing(path.Std(), 0644)) {
-    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+FileWriter::FileWriter(const String& path) {
+    Posix::FileErrorOr<Posix::UniqueFd> file = OpenFreshFileReplacing(path.Std(), 0644);
+    if (!file.Ok()) return;
+    fd_ = file->Release();
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 FileWriter::~FileWriter() { Posix::CloseFile(fd_); }
 
 bool FileWriter::Write(const void* data, std::size_t length, std::size_t* written) {
-    const bool ok = length > 0 && fd_ >= 0 && Posix::WriteAll(fd_, data, length);
+    const bool ok = length > 0 && fd_ >= 0 && Posix::WriteAll(fd_, data, length).Ok();
     if (written) *written = ok ? length : 0;
     return ok;
 }

@@ -29,7 +29,7 @@ protected:
     ~FileWriter() override;
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 class ZipPacker : public IFileWriter {

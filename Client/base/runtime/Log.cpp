@@ -2,12 +2,12 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <ext/stdio_filebuf.h>
-#include <sys/stat.h>
 #include <cstdio>
 
 #include "base/runtime/HashMap.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/NewFolder.h"
 
 // A file buffer over a descriptor opened close-on-exec, so that the game and the
@@ -20,8 +20,8 @@ struct StreamHelper::File {
 StreamHelper::StreamHelper(const String& path) {
     // A new file renamed over the name: a link or a FIFO planted there is replaced,
     // never written through or waited on.
-    const int fd = OpenFreshFileReplacing(path.Std(), 0644);
-    if (fd >= 0) file_ = std::make_unique<File>(fd);
+    Posix::FileErrorOr<Posix::UniqueFd> fd = OpenFreshFileReplacing(path.Std(), 0644);
+    if (fd.Ok()) file_ = std::make_unique<File>(fd->Release());
     stream_ = std::make_unique<std::ostream>(file_ ? &file_->buffer : nullptr);
 }
 
@@ -48,8 +48,7 @@ HashMap<WideString, RefPtr<StreamHelper>>& LogTable() {
 // there when the player starts again to report it. Only a regular file moves: a link or
 // anything else at the name is replaced by the new log, as before.
 void KeepPreviousRun(const String& path) {
-    struct stat info {};
-    if (::lstat(path.CStr(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (!Posix::IsRegularFile(path.Std(), Posix::Links::Refuse)) return;
     ::rename(path.CStr(), (path + ".1").CStr());
 }
 

@@ -1,13 +1,13 @@
 #include "base/vfs/FileCreator.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "base/io/FileStream.h"
 #include "base/io/Path.h"
 #include "base/io/ZipPacker.h"
 #include "base/vfs/WinVFS.h"
+#include "platform/posix/FileQueries.h"
+#include "platform/posix/NewFolder.h"
 
 namespace NVFS {
 
@@ -47,7 +47,7 @@ RefPtr<CDataStream> CWinFileCreator::CreateMapped(const FilePath& path) {
 RefPtr<IFileWriter> CWinFileCreator::CreateCompressed(const FilePath& path) {
     String full;
     ResolvePath(full, path);
-    Path::CreateFolders(Path::ParentPath(full));
+    Posix::MakeFolders(Path::Generic(Path::ParentPath(full)).Std(), 0755);  // a failure shows in the open
     RefPtr<ZipPacker> packer = ZipPacker::Create(full);
     if (!packer) return nullptr;
     changed.Fire(full);
@@ -58,7 +58,7 @@ bool CWinFileCreator::Delete(const FilePath& path) {
     String full;
     ResolvePath(full, path);
     changed.Fire(full);
-    return ::unlink(full.CStr()) == 0;
+    return Posix::RemoveFile(full.Std()).Ok();
 }
 
 bool CWinFileCreator::Move(const FilePath& from, const FilePath& to) {

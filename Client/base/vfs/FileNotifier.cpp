@@ -9,6 +9,7 @@
 
 #include "base/io/FindFiles.h"
 #include "base/io/Path.h"
+#include "platform/posix/FileQueries.h"
 
 namespace NVFS {
 
@@ -18,7 +19,7 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
 }
 
 FileNotifier::FileNotifier(const String& folder) : folder_(folder) {
-    if (!Path::DirectoryExists(folder)) return;
+    if (!Posix::IsFolder(folder.Std(), Posix::Links::Follow)) return;
     inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     stop_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (inotify_ < 0 || stop_ < 0) return;

@@ -7,6 +7,7 @@
 #include "base/vfs/FileNotifier.h"
 #include "base/vfs/VfsEntries.h"
 #include "platform/names/OutsideNames.h"
+#include "platform/posix/FileQueries.h"
 
 namespace NVFS {
 
@@ -18,7 +19,7 @@ CWinVFS::CWinVFS(const String& rootPattern, const String& modName, const StringV
     : preferred_(preferredPacks) {
     if (rootPattern.IsEmpty()) return;
     modName_ = modName;
-    rootIsFile_ = Path::FileExists(rootPattern);
+    rootIsFile_ = Posix::IsReadableFile(rootPattern.Std(), Posix::Links::Follow);
     String pattern;
     Path::ToForwardSlashes(pattern, rootPattern);
     String mask;
@@ -186,7 +187,7 @@ RefPtr<IDataFileWrap> CWinVFS::GetEntry(const FilePath& path) {
 
 bool CWinVFS::Exists(const FilePath& path) {
     const RelativePath relative = MakeRelative(path.path, root_);
-    return relative.inside ? Lookup(relative.path, false) != nullptr : Path::FileExists(path.path);
+    return relative.inside ? Lookup(relative.path, false) != nullptr : Posix::IsReadableFile(path.path.Std(), Posix::Links::Follow);
 }
 
 bool CWinVFS::Stat(FileStat* out, const FilePath& path) {

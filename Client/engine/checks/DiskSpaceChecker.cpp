@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "base/io/Path.h"
+#include "platform/posix/FileQueries.h"
 
 RefPtr<DiskSpaceChecker> DiskSpaceChecker::Create(const WideString& path, FreeBytes free) {
     return RefPtr<DiskSpaceChecker>(new DiskSpaceChecker(String(MakeLongPath(path)), std::move(free)));
@@ -21,7 +22,7 @@ bool DiskSpaceChecker::HasFreeSpace(double bytes) const {
     String folder = path_;
     for (;;) {
         std::uint64_t freeBytes = 0;
-        if (Path::DirectoryExists(folder)) return free_(folder, freeBytes) && static_cast<double>(freeBytes) > bytes;
+        if (Posix::Exists(folder.Std(), Posix::Links::Follow)) return free_(folder, freeBytes) && static_cast<double>(freeBytes) > bytes;
         while (folder.Length() > 1 && Path::IsSeparator(folder[folder.Length() - 1])) folder.Resize(folder.Length() - 1);
         const String parent = Path::ParentPath(folder);
         if (parent.IsEmpty() || parent.Equals(folder)) return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/io/Path.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/ParentFolder.h"
 
 namespace Game {
@@ -14,16 +15,14 @@ namespace Game {
 namespace {
 
 // The code the check refuses the bytes with; no file operation gives it.
-constexpr int kRefusedBytes = EBADMSG;
+constexpr Posix::FileError kRefusedBytes(EBADMSG);
 
 // The source, in the letter case on disk when only that differs. Only the file itself:
 // a link there could name anything.
 bool FindSource(const String& path, String& found) {
-    struct stat info {};
     found = path;
-    if (::lstat(found.CStr(), &info) != 0 && !(Path::ResolveCase(path, found) && ::lstat(found.CStr(), &info) == 0))
-        return false;
-    return S_ISREG(info.st_mode);
+    if (!Posix::Exists(found.Std(), Posix::Links::Refuse) && !Path::ResolveCase(path, found)) return false;
+    return Posix::IsRegularFile(found.Std(), Posix::Links::Refuse);
 }
 
 // A read-only file is made writable by its owner; a link in its place is left as it is,
@@ -50,7 +49,7 @@ Posix::ParentFolder TargetFolder(const String& root, const String& relative) {
 // Whether the target's folder is open; placement tells why not. A read-only file at the
 // target is made writable by its owner before it is replaced.
 bool Reached(const Posix::ParentFolder& folder, Placement& placement) {
-    if (folder.Error() != 0) {
+    if (!folder.Error().Ok()) {
         placement.outcome = PlacementOutcome::NoFolder;
         placement.error = folder.Error();
         return false;
@@ -66,14 +65,14 @@ class RecordCheck {
 public:
     RecordCheck(const Records& records, CheckGate* gate) : records_(records), gate_(gate) {}
 
-    int operator()(const std::string& path) {
+    Posix::FileError operator()(const std::string& path) {
         const String file(path.c_str());
-        if (path == passed_ && StillTheFile(file, identity_)) return 0;
+        if (path == passed_ && StillTheFile(file, identity_)) return Posix::FileError();
         FileIdentity identity;
         if (!IsListedFile(file, records_, &identity, gate_)) return kRefusedBytes;
         passed_ = path;
         identity_ = identity;
-        return 0;
+        return Posix::FileError();
     }
 
 private:
@@ -98,7 +97,7 @@ Placement PlaceListedFile(const PlacementOrder& order) {
     // even a folder made for them.
     if (order.kind == PlacementKind::Move) {
         MakeOwnerWritable(placement.source);
-        if (check(source) != 0) {
+        if (!check(source).Ok()) {
             placement.outcome = PlacementOutcome::NotListed;
             return placement;
         }
@@ -106,11 +105,11 @@ Placement PlaceListedFile(const PlacementOrder& order) {
     const Posix::ParentFolder folder = TargetFolder(order.root, order.relative);
     if (!Reached(folder, placement)) return placement;
     const ReplacementCheck plugged = [&check](const std::string& path) { return check(path); };
-    const int error = order.kind == PlacementKind::Move
-                          ? MoveFileReplacing(source, folder.EntryPath(), plugged)
-                          : CopyFileReplacing(source, folder.EntryPath(), order.mode, plugged);
+    const Posix::FileError error = order.kind == PlacementKind::Move
+                                       ? MoveFileReplacing(source, folder.EntryPath(), plugged)
+                                       : CopyFileReplacing(source, folder.EntryPath(), order.mode, plugged);
     placement.error = error;
-    placement.outcome = error == 0                ? PlacementOutcome::Placed
+    placement.outcome = error.Ok()                ? PlacementOutcome::Placed
                         : error == kRefusedBytes ? PlacementOutcome::NotListed
                                                  : PlacementOutcome::Failed;
     return placement;
@@ -121,7 +120,7 @@ Placement PlaceEmptyFile(const String& root, const String& relative) {
     const Posix::ParentFolder folder = TargetFolder(root, relative);
     if (!Reached(folder, placement)) return placement;
     placement.error = WriteEmptyFileReplacing(folder.EntryPath());
-    placement.outcome = placement.error == 0 ? PlacementOutcome::Placed : PlacementOutcome::Failed;
+    placement.outcome = placement.error.Ok() ? PlacementOutcome::Placed : PlacementOutcome::Failed;
     return placement;
 }
 

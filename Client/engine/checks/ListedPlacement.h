@@ -45,7 +45,7 @@ enum class PlacementOutcome {
 
 struct Placement {
     PlacementOutcome outcome = PlacementOutcome::Failed;
-    int error = 0;  // the errno of NoFolder or Failed
+    Posix::FileError error;  // why NoFolder or Failed
     String source;  // where the source was found; empty with NoSource
 };
 

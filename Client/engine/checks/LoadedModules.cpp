@@ -1,21 +1,22 @@
 #include "engine/checks/LoadedModules.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/FileQueries.h"
 
 namespace Game {
 namespace {
 
+// The resolved path; "" when there is none.
 String RealPath(const String& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.CStr(), resolved) ? String(resolved) : String();
+    const Posix::FileErrorOr<std::string> resolved = Posix::ResolvedPath(path.Std());
+    return resolved.Ok() ? String(resolved->c_str()) : String();
 }
 
 }  // namespace

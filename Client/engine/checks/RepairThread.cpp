@@ -73,7 +73,7 @@ int RepairThread::PlaceFile(Game::PlacementOrder order, const String& target, st
         if (!WaitWhilePaused()) return kGivenUp;
         // Twice the size: the copy and the file it replaces may both be there for a while.
         const RefPtr<DiskSpaceChecker> space = DiskSpaceChecker::Create(WideString(target), free_);
-        if (IsNoSpaceError(placed.error) || !space || !space->HasFreeSpace(2.0 * static_cast<double>(size)))
+        if (placed.error.IsNoSpace() || !space || !space->HasFreeSpace(2.0 * static_cast<double>(size)))
             return kNoDiskSpace;
         if (!listener_->AskLockedFile(WideString(placed.source), WideString(target))) return kGivenUp;
     }
@@ -87,7 +87,7 @@ int RepairThread::RepairEntry(RipEntry& entry, const String& gameFolder) {
         // the page shows what the check found.
         const Game::Placement made = Game::PlaceEmptyFile(gameFolder, relative);
         if (made.outcome == Game::PlacementOutcome::Placed) return 0;
-        return made.outcome == Game::PlacementOutcome::Failed && IsNoSpaceError(made.error) ? kNoDiskSpace : kGivenUp;
+        return made.outcome == Game::PlacementOutcome::Failed && made.error.IsNoSpace() ? kNoDiskSpace : kGivenUp;
     }
     Game::PlacementOrder order;
     order.source = Path::Join(String(job_->Folder()), relative);
@@ -114,7 +114,10 @@ void RepairThread::Run() {
     // A stop before the last entry is no success.
     if (code == 0 && i < count) code = kGivenUp;
     // The folder's name comes with a trailing '/', which would resolve a link in its place.
-    if (!job_->Folder().IsEmpty()) Posix::DeleteTree(Posix::CanonicalEntry(StrUtil::ToNarrow(job_->Folder()).Std()));
+    if (!job_->Folder().IsEmpty()) {
+        const Posix::FileErrorOr<std::string> folder = Posix::CanonicalEntry(StrUtil::ToNarrow(job_->Folder()).Std());
+        if (folder.Ok()) Posix::DeleteTree(*folder);
+    }
     if (code != 0) {
         listener_->SetFailed(code);
     } else {

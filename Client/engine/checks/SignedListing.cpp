@@ -98,12 +98,12 @@ bool IsListedFile(const String& path, const Records& records, FileIdentity* iden
 
 bool Md5OfFile(const String& path, std::uint8_t digest[16]) {
     // The path as it stands: a backslash in it is part of a name here.
-    Posix::UniqueFd file(Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow));
-    if (!file.Valid()) return false;
+    const Posix::FileErrorOr<Posix::UniqueFd> file = Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow);
+    if (!file.Ok()) return false;
     Md5Stream md5;
     std::vector<std::uint8_t> buffer(1u << 20);
     for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+        const ssize_t got = ::read(file->Get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return md5.Finish(digest);

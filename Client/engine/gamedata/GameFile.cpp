@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/io/Path.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/RegularFile.h"
 
 namespace Game {
@@ -24,22 +25,23 @@ GameFile::~GameFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool GameFile::OpenExact(const String& path) {
+Posix::FileError GameFile::OpenExact(const String& path) {
     struct stat info {};
-    const int fd = Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow, &info);
-    if (fd < 0) return false;
-    fd_ = fd;
+    Posix::FileErrorOr<Posix::UniqueFd> file = Posix::OpenRegularFile(path.CStr(), Posix::Links::Follow, &info);
+    if (!file.Ok()) return file.Error();
+    fd_ = file->Release();
     size_ = static_cast<std::uint64_t>(info.st_size);
-    return true;
+    return Posix::FileError();
 }
 
 bool GameFile::Open(const String& path) {
     if (fd_ >= 0) return false;
     const String disk = DiskForm(path);
-    if (OpenExact(disk)) return true;
-    if (errno != ENOENT && errno != ENOTDIR) return false;
+    const Posix::FileError exact = OpenExact(disk);
+    if (exact.Ok()) return true;
+    if (exact.Code() != ENOENT && exact.Code() != ENOTDIR) return false;
     String resolved;
-    return Path::ResolveCase(disk, resolved) && !resolved.Equals(disk) && OpenExact(resolved);
+    return Path::ResolveCase(disk, resolved) && !resolved.Equals(disk) && OpenExact(resolved).Ok();
 }
 
 std::size_t GameFile::ReadAt(std::uint64_t offset, void* destination, std::size_t length) {
@@ -62,10 +64,9 @@ void GameFile::Prefetch(std::uint64_t offset, std::uint64_t length) {
 
 bool IsGameFolder(const String& path) {
     const String disk = DiskForm(path);
-    struct stat info {};
-    if (::stat(disk.CStr(), &info) == 0) return S_ISDIR(info.st_mode);
+    if (Posix::Exists(disk.Std(), Posix::Links::Follow)) return Posix::IsFolder(disk.Std(), Posix::Links::Follow);
     String resolved;
-    return Path::ResolveCase(disk, resolved) && ::stat(resolved.CStr(), &info) == 0 && S_ISDIR(info.st_mode);
+    return Path::ResolveCase(disk, resolved) && Posix::IsFolder(resolved.Std(), Posix::Links::Follow);
 }
 
 }  // namespace Game

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/runtime/String.h"
+#include "platform/posix/FileError.h"
 
 namespace Game {
 
@@ -28,7 +29,7 @@ public:
     void Prefetch(std::uint64_t offset, std::uint64_t length);
 
 private:
-    bool OpenExact(const String& path);
+    Posix::FileError OpenExact(const String& path);
 
     int fd_ = -1;
     std::uint64_t size_ = 0;

@@ -6,6 +6,7 @@
 #include "base/runtime/StrUtil.h"
 #include "base/vfs/FileCreator.h"
 #include "platform/names/OutsideNames.h"
+#include "platform/posix/NewFolder.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ bool Failed(int* error, int cause) {
 }  // namespace
 
 WideString ServerFileName(const WideString& name) {
+    // Cut in UTF-16: the name given keeps its units, whatever UTF-8 would make of them.
     std::size_t start = 0;
     for (std::size_t i = 0; i < name.Length(); ++i) {
         if (name[i] == u'/' || name[i] == u'\\') start = i + 1;
@@ -44,7 +46,7 @@ bool SaveWithSpaceCheck(const ByteVector& bytes, const WideString& folder, const
                         const IDiskSpaceChecker& checker, int* error) {
     if (folder.IsEmpty() || !OutsideNames::IsRelativePath(StrUtil::ToNarrow(relativeName).View()))
         return Failed(error, EINVAL);
-    Path::CreateFolders(String(folder));  // a failure shows in the write below
+    Posix::MakeFolders(Path::Generic(String(folder)).Std(), 0755);  // a failure shows in the write below
     if (!checker.HasFreeSpace(static_cast<double>(bytes.Size()) * kSpaceFactor)) return Failed(error, ENOSPC);
     return WriteFetchedFile(folder, relativeName, bytes, error);
 }

@@ -9,6 +9,7 @@
 #include "base/runtime/StrUtil.h"
 #include "engine/torrent/GuardedCall.h"
 #include "platform/names/OutsideNames.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/RegularFile.h"
 
 namespace {
@@ -98,12 +99,11 @@ TorrentInfoPtr ParseTorrentInfo(const char* data, std::size_t size) {
 
 TorrentInfoPtr LoadTorrentInfo(const WideString& torrentPath) {
     const String path = ShortPathName(torrentPath);
-    std::string bytes;
-    if (path.IsEmpty() || Posix::ReadRegularFile(path.CStr(), Posix::Links::Follow,
-                                                 static_cast<std::size_t>(kMaxTorrentFileSize), bytes) !=
-                              Posix::ReadOutcome::Whole)
-        return nullptr;
-    return ParseTorrentInfo(bytes.data(), bytes.size());
+    if (path.IsEmpty()) return nullptr;
+    const Posix::FileErrorOr<Posix::FileBytes> read =
+        Posix::ReadRegularFile(path.CStr(), Posix::Links::Follow, static_cast<std::size_t>(kMaxTorrentFileSize));
+    if (!read.Ok() || read->cut) return nullptr;
+    return ParseTorrentInfo(read->bytes.data(), read->bytes.size());
 }
 
 String ShortPathName(const WideString& path) {
@@ -130,7 +130,8 @@ bool AllFilesExist(const lt::torrent_info& info, const WideString& savePath) {
     const lt::file_storage& files = info.files();
     for (const lt::file_index_t index : files.file_range()) {
         if (!IsPayloadFile(files, index)) continue;
-        if (!Path::FileExists(Path::Join(folder, String(files.file_path(index).c_str())))) return false;
+        const String file = Path::Join(folder, String(files.file_path(index).c_str()));
+        if (!Posix::IsReadableFile(file.Std(), Posix::Links::Follow)) return false;
     }
     return true;
 }

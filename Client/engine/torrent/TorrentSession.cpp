@@ -1,7 +1,5 @@
 #include "engine/torrent/TorrentSession.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <climits>
 #include <ostream>
@@ -20,35 +18,16 @@
 #include "engine/torrent/SeedServerFilter.h"
 #include "engine/torrent/Torrent.h"
 #include "engine/torrent/TorrentSessionParams.h"
+#include "platform/posix/FileQueries.h"
 
 using TorrentEngine::Guarded;
 
 namespace {
 
-bool IsFolder(const WideString& path) {
-    struct stat info {};
-    return ::stat(String(path).CStr(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The last path component, whichever separator the name uses.
-WideString LastComponent(const WideString& name) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < name.Length(); ++i) {
-        if (name[i] == u'/' || name[i] == u'\\') start = i + 1;
-    }
-    return name.Substr(start);
-}
-
-WideString JoinPath(const WideString& folder, const WideString& name) {
-    if (folder.IsEmpty()) return name;
-    const char16_t last = folder[folder.Length() - 1];
-    return last == u'/' || last == u'\\' ? folder + name : folder + WideString(u"/") + name;
-}
-
-WideString Normalized(const WideString& path) {
-    String narrow(path);
-    Path::NormalizeInPlace(narrow);
-    return WideString(narrow);
+String Normalized(const String& path) {
+    String normal(path);
+    Path::NormalizeInPlace(normal);
+    return normal;
 }
 
 // libtorrent's words for an alert, which name its torrent. A web seed's own leave out
@@ -113,8 +92,8 @@ void AwaitDeletions(lt::session& engine, int deletions) {
 
 RefPtr<TorrentSession> TorrentSession::Create(const TorrentSessionConfig& config, const WideString& folder,
                                               int uploadLimit) {
-    const WideString normalized = Normalized(folder);
-    if (!IsFolder(normalized)) return nullptr;
+    const String normalized = Normalized(String(folder));
+    if (!Posix::IsFolder(normalized.Std(), Posix::Links::Follow)) return nullptr;
     std::unique_ptr<lt::session> engine = Guarded(
         [&] {
             auto made = std::make_unique<lt::session>(TorrentEngine::MakeSessionParams(config));
@@ -123,7 +102,7 @@ RefPtr<TorrentSession> TorrentSession::Create(const TorrentSessionConfig& config
         },
         nullptr);
     if (!engine) return nullptr;
-    return RefPtr<TorrentSession>(new TorrentSession(normalized, config, std::move(engine), uploadLimit));
+    return RefPtr<TorrentSession>(new TorrentSession(WideString(normalized), config, std::move(engine), uploadLimit));
 }
 
 TorrentSession::TorrentSession(const WideString& folder, const TorrentSessionConfig& config,
@@ -169,9 +148,10 @@ RefPtr<ITorrent> TorrentSession::AddTorrent(const WideString& torrentFile) {
 }
 
 RefPtr<ITorrent> TorrentSession::AddTorrentFile(const WideString& name, const WideString& savePath, bool mustExist) {
-    const WideString file = LastComponent(name);
-    const WideString torrentPath = Normalized(JoinPath(folder_, file));
-    const WideString resumePath = Normalized(JoinPath(folder_, file + WideString(u".fastresume")));
+    // The last component, whichever separator the name uses.
+    const String file = Path::FileName(String(name));
+    const WideString torrentPath(Normalized(Path::Join(String(folder_), file)));
+    const WideString resumePath(Normalized(Path::Join(String(folder_), file + String(".fastresume"))));
     RefPtr<Torrent> torrent = Torrent::Create(this, torrentPath, resumePath, savePath, mustExist, uploadLimit_);
     if (!torrent) return nullptr;
     torrents_[torrent->Handle()] = WeakPtr<Torrent>(torrent.Get());

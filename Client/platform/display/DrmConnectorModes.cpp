@@ -1,34 +1,36 @@
-#include <algorithm>
+#include <fcntl.h>
+
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "platform/display/DisplayModeSource.h"
+#include "platform/posix/FolderListing.h"
+#include "platform/posix/RegularFile.h"
 
 namespace {
 
 // A sysfs attribute is a few lines; anything longer is not one.
 constexpr std::size_t kMaxAttributeBytes = 64 * 1024;
 
-std::string ReadAttribute(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::string text(kMaxAttributeBytes, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    return text;
+// The attribute's first bytes; "" when it cannot be read.
+std::string ReadAttribute(const std::string& path) {
+    Posix::FileErrorOr<Posix::FileBytes> read = Posix::ReadRegularFile(path.c_str(), Posix::Links::Follow, kMaxAttributeBytes);
+    return read.Ok() ? std::move(read->bytes) : std::string();
 }
 
-// Connector folders are named "card0-HDMI-A-1"; the card folders themselves have no '-'.
-std::vector<std::filesystem::path> ConnectorFolders(const std::string& classFolder) {
-    std::vector<std::filesystem::path> folders;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(classFolder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind("card", 0) == 0 && name.find('-') != std::string::npos) folders.push_back(it->path());
+// Connector folders are named "card0-HDMI-A-1" (links into the device tree); the card
+// folders themselves have no '-'. In the order of their names.
+std::vector<std::string> ConnectorFolders(const std::string& classFolder) {
+    std::vector<std::string> folders;
+    const Posix::UniqueFd folder(::open(classFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid()) return folders;
+    const Posix::FileErrorOr<std::vector<Posix::ListedEntry>> entries = Posix::ListFolder(folder.Get());
+    if (!entries.Ok()) return folders;
+    for (const Posix::ListedEntry& entry : *entries) {
+        const std::string& name = entry.name;
+        if (name.rfind("card", 0) == 0 && name.find('-') != std::string::npos) folders.push_back(classFolder + "/" + name);
     }
-    std::sort(folders.begin(), folders.end());
     return folders;
 }
 
@@ -47,11 +49,11 @@ bool ParseModeName(const std::string& line, ScreenSize& size) {
 }
 
 std::vector<ScreenSize> DrmConnectorModes::Modes() {
-    for (const std::filesystem::path& folder : ConnectorFolders(classFolder_)) {
-        std::string status = ReadAttribute(folder / "status");
+    for (const std::string& folder : ConnectorFolders(classFolder_)) {
+        const std::string status = ReadAttribute(folder + "/status");
         if (status.rfind("connected", 0) != 0) continue;
         std::vector<ScreenSize> modes;
-        std::istringstream lines(ReadAttribute(folder / "modes"));
+        std::istringstream lines(ReadAttribute(folder + "/modes"));
         std::string line;
         ScreenSize size;
         while (std::getline(lines, line))

@@ -12,6 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/posix/FileQueries.h"
+
 struct LocalLineServer::Connection {
     LocalLineServer* server = nullptr;
     int fd = -1;
@@ -79,7 +81,7 @@ LocalLineServer::~LocalLineServer() {
     pending_.clear();
     if (sourceId_ != 0) g_source_remove(sourceId_);
     close(fd_);
-    unlink(path_.c_str());
+    Posix::RemoveFile(path_);
 }
 
 std::unique_ptr<LocalLineServer> LocalLineServer::Listen(const std::string& path, LineHandler handler) {
@@ -89,7 +91,7 @@ std::unique_ptr<LocalLineServer> LocalLineServer::Listen(const std::string& path
     if (fd < 0) return nullptr;
     auto bindAddress = [&] { return bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0; };
     bool bound = bindAddress();
-    if (!bound && errno == EADDRINUSE && unlink(path.c_str()) == 0) bound = bindAddress();
+    if (!bound && errno == EADDRINUSE && Posix::RemoveFile(path).Ok()) bound = bindAddress();
     if (!bound || listen(fd, 8) != 0) {
         close(fd);
         return nullptr;

@@ -107,12 +107,15 @@ std::string Describe(acl_entry_t entry, acl_tag_t tag, id_t id, AclType type) {
 
 }  // namespace
 
-bool FindAclWriter(int fd, AclType type, std::string& entry) {
-    entry.clear();
+FileErrorOr<std::string> FindAclWriter(int fd, AclType type) {
     const int extended = HasExtendedAcl(fd);
-    if (extended <= 0) return extended == 0;
+    if (extended < 0) return FileError::FromErrno();
+    if (extended == 0) return std::string();
     const AclHolder acl(ReadAcl(fd, type));
-    if (!acl.Get()) return errno == ENOTSUP;
+    if (!acl.Get()) {
+        if (errno == ENOTSUP) return std::string();
+        return FileError::FromErrno();
+    }
 
     // Without a mask (an ACL of the three base entries) nothing is limited.
     bool maskWrites = true;
@@ -142,24 +145,22 @@ bool FindAclWriter(int fd, AclType type, std::string& entry) {
         default:  // the owner's entry and the mask grant nothing of their own here
             break;
         }
-        if (writes) {
-            entry = Describe(item, tag, id, type);
-            return true;
-        }
+        if (writes) return Describe(item, tag, id, type);
     }
-    return true;
+    return std::string();
 }
 
-int KeepOnlyMode(int fd, mode_t mode) {
+FileError KeepOnlyMode(int fd, mode_t mode) {
     const int extended = HasExtendedAcl(fd);
-    if (extended <= 0) return extended == 0 ? 0 : errno;
+    if (extended < 0) return FileError::FromErrno();
+    if (extended == 0) return FileError();
     // An access ACL of the mode alone is stored as the mode: the extra entries go.
     const AclHolder plain(::acl_from_mode(mode));
-    if (!plain.Get() || ::acl_set_fd(fd, plain.Get()) != 0) return errno;
+    if (!plain.Get() || ::acl_set_fd(fd, plain.Get()) != 0) return FileError::FromErrno();
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return errno;
-    if (S_ISDIR(info.st_mode) && ::acl_delete_def_file(ProcName(fd).c_str()) != 0) return errno;
-    return 0;
+    if (::fstat(fd, &info) != 0) return FileError::FromErrno();
+    if (S_ISDIR(info.st_mode) && ::acl_delete_def_file(ProcName(fd).c_str()) != 0) return FileError::FromErrno();
+    return FileError();
 }
 
 }  // namespace Posix

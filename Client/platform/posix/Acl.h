@@ -6,12 +6,14 @@
 // check refuses what either lets another user write, and what root makes itself keeps
 // the mode root gives it.
 //
-//   std::string entry;
-//   if (!Posix::FindAclWriter(folderFd, Posix::AclType::Default, entry)) ... not readable (errno)
-//   else if (!entry.empty()) ... "default:user:nobody:rwx" lets another user write what is made there
+//   const Posix::FileErrorOr<std::string> writer = Posix::FindAclWriter(folderFd, Posix::AclType::Default);
+//   if (!writer.Ok()) ... not readable
+//   else if (!writer->empty()) ... "default:user:nobody:rwx" lets another user write what is made there
 #include <sys/types.h>
 
 #include <string>
+
+#include "platform/posix/FileError.h"
 
 namespace Posix {
 
@@ -26,14 +28,13 @@ enum class AclType {
 // count as they take effect: the mask limits the named entries and the owning group.
 // The owner's entry is left out (root judges owners itself, and what is made in a
 // folder is its maker's), and so are an access ACL's owning group and others, which
-// its mode shows. False, with errno, when the ACL cannot be read; a file system without
-// ACLs has none.
-bool FindAclWriter(int fd, AclType type, std::string& entry);
+// its mode shows. A file system without ACLs has none.
+FileErrorOr<std::string> FindAclWriter(int fd, AclType type);
 
 // For what root makes: when the new file or folder inherited an ACL from its folder's
 // default ACL (which also set its permissions without the umask), its permissions become
 // mode and nothing else, and a folder hands nothing down, so that what is made in it
-// later gets the mode and umask of whoever makes it. fd: not O_PATH. 0 or an errno.
-int KeepOnlyMode(int fd, mode_t mode);
+// later gets the mode and umask of whoever makes it. fd: not O_PATH.
+FileError KeepOnlyMode(int fd, mode_t mode);
 
 }  // namespace Posix

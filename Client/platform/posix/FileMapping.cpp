@@ -12,7 +12,13 @@
 
 namespace Posix {
 
-int OpenFile(const char* path, bool write) {
+namespace {
+
+FileError Outcome(bool done) { return done ? FileError() : FileError::FromErrno(); }
+
+}  // namespace
+
+FileErrorOr<UniqueFd> OpenFile(const char* path, bool write) {
     // A file written is never reached through a link; a file read may be.
     return write ? OpenRegularFileToWrite(path, O_RDWR | O_CREAT, 0644) : OpenRegularFile(path, Links::Follow);
 }
@@ -21,76 +27,80 @@ void CloseFile(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
-std::int64_t FileSize(int fd) {
+FileErrorOr<std::uint64_t> FileSize(int fd) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return -1;
-    return static_cast<std::int64_t>(info.st_size);
+    if (::fstat(fd, &info) != 0) return FileError::FromErrno();
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
-bool ResizeFile(int fd, std::uint64_t size) {
-    const std::int64_t current = FileSize(fd);
-    if (current < 0 || size > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    if (size > static_cast<std::uint64_t>(current)) {
-        const int error = ::posix_fallocate(fd, current, static_cast<off_t>(size - static_cast<std::uint64_t>(current)));
+FileError ResizeFile(int fd, std::uint64_t size) {
+    const FileErrorOr<std::uint64_t> current = FileSize(fd);
+    if (!current.Ok()) return current.Error();
+    if (size > static_cast<std::uint64_t>(INT64_MAX)) return FileError(EFBIG);
+    if (size > *current) {
+        const int error = ::posix_fallocate(fd, static_cast<off_t>(*current), static_cast<off_t>(size - *current));
         // File systems without fallocate support still get the size; the rest fail here.
-        if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return false;
+        if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return FileError(error);
     }
-    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    return Outcome(::ftruncate(fd, static_cast<off_t>(size)) == 0);
 }
 
-bool TouchFile(int fd) { return ::futimens(fd, nullptr) == 0; }
+FileError TouchFile(int fd) { return Outcome(::futimens(fd, nullptr) == 0); }
 
-std::int64_t ReadAt(int fd, void* destination, std::size_t length, std::uint64_t offset) {
+FileErrorOr<std::size_t> ReadAt(int fd, void* destination, std::size_t length, std::uint64_t offset) {
     auto* out = static_cast<unsigned char*>(destination);
     std::size_t done = 0;
     while (done < length) {
         const ssize_t got = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
+        if (got < 0) return FileError::FromErrno();
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
-    return static_cast<std::int64_t>(done);
+    return done;
 }
 
-bool WriteAll(int fd, const void* data, std::size_t length) {
+FileError WriteAll(int fd, const void* data, std::size_t length) {
     const auto* in = static_cast<const unsigned char*>(data);
     while (length > 0) {
         const ssize_t put = ::write(fd, in, length);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put < 0) return FileError::FromErrno();
+        if (put == 0) return FileError(EIO);
         in += put;
         length -= static_cast<std::size_t>(put);
     }
-    return true;
+    return FileError();
 }
 
-bool CopyAll(int from, int to) {
+FileError CopyAll(int from, int to) {
     std::vector<unsigned char> buffer(1 << 20);
     for (;;) {
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
+        if (got < 0) return FileError::FromErrno();
+        if (got == 0) return FileError();
+        if (const FileError error = WriteAll(to, buffer.data(), static_cast<std::size_t>(got)); !error.Ok())
+            return error;
     }
 }
 
-bool SyncFile(int fd) { return ::fdatasync(fd) == 0; }
+FileError SyncFile(int fd) { return Outcome(::fdatasync(fd) == 0); }
 
-void* MapRange(int fd, std::uint64_t offset, std::size_t length, bool writable) {
-    if (length == 0) return nullptr;
+FileErrorOr<void*> MapRange(int fd, std::uint64_t offset, std::size_t length, bool writable) {
+    if (length == 0) return FileError(EINVAL);
     const int protection = writable ? (PROT_READ | PROT_WRITE) : PROT_READ;
     void* view = ::mmap(nullptr, length, protection, MAP_SHARED, fd, static_cast<off_t>(offset));
-    return view == MAP_FAILED ? nullptr : view;
+    if (view == MAP_FAILED) return FileError::FromErrno();
+    return view;
 }
 
 void UnmapRange(void* address, std::size_t length) {
     if (address && length) ::munmap(address, length);
 }
 
-bool FlushRange(void* address, std::size_t length) {
-    return !address || !length || ::msync(address, length, MS_SYNC) == 0;
+FileError FlushRange(void* address, std::size_t length) {
+    return Outcome(!address || !length || ::msync(address, length, MS_SYNC) == 0);
 }
 
 }  // namespace Posix

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/FileMapping.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/RegularFile.h"
 #include "platform/posix/UniqueFd.h"
@@ -34,65 +36,62 @@ void SyncFolder(const std::string& folder) {
     if (dir.Valid()) ::fsync(dir.Get());
 }
 
-// 0 or the errno of the failed read or write; a write that stores nothing sets none.
-int CopyBytes(int from, int to) {
-    errno = 0;
-    if (Posix::CopyAll(from, to)) return 0;
-    return errno != 0 ? errno : EIO;
-}
-
 }  // namespace
+
+using Posix::FileError;
+using Posix::FileErrorOr;
+using Posix::UniqueFd;
 
 FileReplacement::FileReplacement(const std::string& target, mode_t mode) : target_(target), mode_(mode) {
     if (target.empty() || target.back() == '/') {
-        error_ = EISDIR;
+        error_ = FileError(EISDIR);
         return;
     }
     temporary_ = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
     // mkostemp creates with O_EXCL: the bytes land in a file of our own, never through a link.
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = errno;
+        error_ = FileError::FromErrno();
         temporary_.clear();
     }
 }
 
 FileReplacement::~FileReplacement() { Discard(); }
 
-void FileReplacement::Fail(int error) {
-    if (error_ == 0) error_ = error != 0 ? error : EIO;
+void FileReplacement::Fail(FileError error) {
+    if (error_.Ok()) error_ = error.Ok() ? FileError(EIO) : error;
 }
 
 void FileReplacement::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) Posix::RemoveFile(temporary_);
     temporary_.clear();
 }
 
-int FileReplacement::Commit(int* keptOpen) {
-    if (keptOpen) *keptOpen = -1;
-    int error = error_;
-    if (error == 0 && fd_ < 0) error = EBADF;
-    if (error == 0 && ::fchmod(fd_, mode_) != 0) error = errno;
-    if (error == 0 && ::fsync(fd_) != 0) error = errno;
+FileError FileReplacement::Commit() { return Place(false); }
+
+FileErrorOr<UniqueFd> FileReplacement::CommitKeepingOpen() {
+    if (const FileError error = Place(true); !error.Ok()) return error;
+    return UniqueFd(std::exchange(fd_, -1));
+}
+
+FileError FileReplacement::Place(bool keepOpen) {
+    FileError error = error_;
+    if (error.Ok() && fd_ < 0) error = FileError(EBADF);
+    if (error.Ok() && ::fchmod(fd_, mode_) != 0) error = FileError::FromErrno();
+    if (error.Ok() && ::fsync(fd_) != 0) error = FileError::FromErrno();
     // The close may be the first to tell of a failed write.
-    if (error == 0 && !keptOpen) {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) error = errno;
-    }
-    if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
-    if (error != 0) {
+    if (error.Ok() && !keepOpen && ::close(std::exchange(fd_, -1)) != 0) error = FileError::FromErrno();
+    if (error.Ok() && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = FileError::FromErrno();
+    if (!error.Ok()) {
         error_ = error;
         Discard();
         return error;
     }
     temporary_.clear();
     SyncFolder(FolderOf(target_));
-    if (keptOpen) *keptOpen = fd_;
-    fd_ = -1;
-    return 0;
+    return FileError();
 }
 
 mode_t ReplacedFileMode(const std::string& target, mode_t fallback) {
@@ -101,78 +100,71 @@ mode_t ReplacedFileMode(const std::string& target, mode_t fallback) {
     return fallback & 0777;
 }
 
-int ReplaceFileThrough(const std::string& target, mode_t mode, const std::function<int(int fd)>& fill) {
+FileError ReplaceFileThrough(const std::string& target, mode_t mode, const std::function<FileError(int fd)>& fill) {
     FileReplacement file(target, mode);
     if (file.Descriptor() >= 0) {
-        if (const int error = fill(file.Descriptor())) file.Fail(error);
+        if (const FileError error = fill(file.Descriptor()); !error.Ok()) file.Fail(error);
     }
     return file.Commit();
 }
 
-int ReplaceFileWithBytes(const std::string& target, const void* data, std::size_t size, mode_t mode) {
-    return ReplaceFileThrough(target, mode, [&](int fd) {
-        errno = 0;
-        if (Posix::WriteAll(fd, data, size)) return 0;
-        return errno != 0 ? errno : EIO;
-    });
+FileError ReplaceFileWithBytes(const std::string& target, const void* data, std::size_t size, mode_t mode) {
+    return ReplaceFileThrough(target, mode, [&](int fd) { return Posix::WriteAll(fd, data, size); });
 }
 
-int WriteEmptyFileReplacing(const std::string& target) {
-    return ReplaceFileThrough(target, 0644, [](int) { return 0; });
+FileError WriteEmptyFileReplacing(const std::string& target) {
+    return ReplaceFileThrough(target, 0644, [](int) { return FileError(); });
 }
 
-int OpenFreshFileReplacing(const std::string& target, mode_t mode) {
+FileErrorOr<UniqueFd> OpenFreshFileReplacing(const std::string& target, mode_t mode) {
     FileReplacement file(target, mode);
-    int fd = -1;
-    if (const int error = file.Commit(&fd)) {
-        errno = error;
-        return -1;
-    }
-    return fd;
+    return file.CommitKeepingOpen();
 }
 
-int CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode) {
+FileError CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode) {
     return CopyFileReplacing(source, target, mode, ReplacementCheck());
 }
 
-int CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode,
-                      const ReplacementCheck& check) {
+FileError CopyFileReplacing(const std::string& source, const std::string& target, CopyMode mode,
+                            const ReplacementCheck& check) {
     struct stat info {};
-    Posix::UniqueFd in(Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse, &info));
-    if (!in.Valid()) return errno;
+    const FileErrorOr<UniqueFd> in = Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse, &info);
+    if (!in.Ok()) return in.Error();
     FileReplacement file(target, mode.For(info.st_mode));
     if (file.Descriptor() >= 0) {
-        if (const int error = CopyBytes(in.Get(), file.Descriptor())) {
+        if (const FileError error = Posix::CopyAll(in->Get(), file.Descriptor()); !error.Ok()) {
             file.Fail(error);
         } else if (check) {
-            if (const int refused = check(file.TemporaryPath())) file.Fail(refused);
+            if (const FileError refused = check(file.TemporaryPath()); !refused.Ok()) file.Fail(refused);
         }
     }
     return file.Commit();
 }
 
-int MoveFileReplacing(const std::string& source, const std::string& target) {
+FileError MoveFileReplacing(const std::string& source, const std::string& target) {
     return MoveFileReplacing(source, target, ReplacementCheck());
 }
 
-int MoveFileReplacing(const std::string& source, const std::string& target, const ReplacementCheck& check) {
+FileError MoveFileReplacing(const std::string& source, const std::string& target, const ReplacementCheck& check) {
     {
-        Posix::UniqueFd file(Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse));
-        if (!file.Valid()) return errno;
-        if (::fsync(file.Get()) != 0) return errno;
+        const FileErrorOr<UniqueFd> file = Posix::OpenRegularFile(source.c_str(), Posix::Links::Refuse);
+        if (!file.Ok()) return file.Error();
+        if (::fsync(file->Get()) != 0) return FileError::FromErrno();
     }
     if (check) {
-        if (const int refused = check(source)) return refused;
+        if (const FileError refused = check(source); !refused.Ok()) return refused;
     }
     if (::rename(source.c_str(), target.c_str()) == 0) {
         SyncFolder(FolderOf(target));
-        return 0;
+        return FileError();
     }
-    if (errno != EXDEV) return errno;
+    if (errno != EXDEV) return FileError::FromErrno();
     // Across file systems the bytes that land are a copy's: the check looks at them.
-    if (const int error = CopyFileReplacing(source, target, CopyMode::OfSource(), check)) return error;
-    ::unlink(source.c_str());
-    return 0;
+    if (const FileError error = CopyFileReplacing(source, target, CopyMode::OfSource(), check); !error.Ok())
+        return error;
+    // The copy is in place: a source that stays behind costs only space.
+    Posix::RemoveFile(source);
+    return FileError();
 }
 
 bool IsReplacementTemporaryName(std::string_view name) {
@@ -187,11 +179,12 @@ bool IsReplacementTemporaryName(std::string_view name) {
 }
 
 int RemoveLeftReplacements(const std::string& folder) {
-    Posix::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    std::vector<Posix::ListedEntry> entries;
-    if (!dir.Valid() || !Posix::ListFolder(dir.Get(), entries)) return 0;
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.Valid()) return 0;
+    const FileErrorOr<std::vector<Posix::ListedEntry>> entries = Posix::ListFolder(dir.Get());
+    if (!entries.Ok()) return 0;
     int removed = 0;
-    for (const Posix::ListedEntry& entry : entries) {
+    for (const Posix::ListedEntry& entry : *entries) {
         if (entry.kind != Posix::ListedEntry::Kind::File || !IsReplacementTemporaryName(entry.name)) continue;
         struct stat info {};
         if (::fstatat(dir.Get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
@@ -201,5 +194,3 @@ int RemoveLeftReplacements(const std::string& folder) {
     }
     return removed;
 }
-
-bool IsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT; }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/UniqueFd.h"
+
 namespace Posix {
 
 namespace {
@@ -40,30 +42,26 @@ ListedEntry::Kind KindOf(int folder, const dirent& entry) {
 
 }  // namespace
 
-bool ListFolder(int folder, std::vector<ListedEntry>& entries) {
-    entries.clear();
+FileErrorOr<std::vector<ListedEntry>> ListFolder(int folder) {
     // The listing reads through a descriptor of its own: the caller's keeps its offset.
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return false;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        const int why = errno;
-        ::close(listing);
-        errno = why;
-        return false;
-    }
+    UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.Valid()) return FileError::FromErrno();
+    DIR* dir = ::fdopendir(listing.Get());
+    if (!dir) return FileError::FromErrno();
+    listing.Release();  // the DIR holds it now
+    std::vector<ListedEntry> entries;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") entries.push_back({name, KindOf(folder, *entry)});
         errno = 0;
     }
-    const int why = errno;
+    const FileError error(errno);
     ::closedir(dir);
+    if (!error.Ok()) return error;
     std::sort(entries.begin(), entries.end(),
               [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
-    errno = why;
-    return why == 0;
+    return entries;
 }
 
 }  // namespace Posix

@@ -4,10 +4,12 @@
 // name leads to meanwhile. Each entry says what it is as the folder holds it: a link is
 // a link, never what it names.
 //
-//   std::vector<Posix::ListedEntry> entries;
-//   if (Posix::ListFolder(folderFd, entries)) for (const auto& entry : entries) ...
+//   const Posix::FileErrorOr<std::vector<Posix::ListedEntry>> entries = Posix::ListFolder(folderFd);
+//   if (entries.Ok()) for (const Posix::ListedEntry& entry : *entries) ...
 #include <string>
 #include <vector>
+
+#include "platform/posix/FileError.h"
 
 namespace Posix {
 
@@ -20,7 +22,7 @@ struct ListedEntry {
 
 // The entries of the open folder (any descriptor of it, O_PATH too), sorted by
 // name, without "." and ".."; an entry whose kind cannot be learnt (gone since the
-// listing) counts as Other. False, with errno, when the folder cannot be read.
-bool ListFolder(int folder, std::vector<ListedEntry>& entries);
+// listing) counts as Other.
+FileErrorOr<std::vector<ListedEntry>> ListFolder(int folder);
 
 }  // namespace Posix

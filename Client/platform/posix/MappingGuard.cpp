@@ -98,8 +98,8 @@ bool Install() {
     return installed;
 }
 
+// The slot of a new guarded range; null when every slot is taken.
 const std::atomic<bool>* Guard(const void* begin, std::size_t length) {
-    if (!Install()) return nullptr;
     const auto first = reinterpret_cast<std::uintptr_t>(begin);
     for (Slot& slot : slots) {
         int expected = kFree;
@@ -115,15 +115,16 @@ const std::atomic<bool>* Guard(const void* begin, std::size_t length) {
 
 }  // namespace
 
-std::uint8_t* MapGuarded(int fd, std::uint64_t offset, std::size_t length, const std::atomic<bool>*& damaged) {
-    void* view = MapRange(fd, offset, length, false);
-    if (!view) return nullptr;
-    damaged = Guard(view, length);
+FileErrorOr<GuardedView> MapGuarded(int fd, std::uint64_t offset, std::size_t length) {
+    if (!Install()) return FileError::FromErrno();
+    const FileErrorOr<void*> view = MapRange(fd, offset, length, false);
+    if (!view.Ok()) return view.Error();
+    const std::atomic<bool>* damaged = Guard(*view, length);
     if (!damaged) {
-        UnmapRange(view, length);
-        return nullptr;
+        UnmapRange(*view, length);
+        return FileError(ENOMEM);
     }
-    return static_cast<std::uint8_t*>(view);
+    return GuardedView{static_cast<std::uint8_t*>(*view), damaged};
 }
 
 void UnmapGuarded(std::uint8_t* view, std::size_t length, const std::atomic<bool>* damaged) {

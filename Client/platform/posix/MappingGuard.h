@@ -13,11 +13,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/posix/FileError.h"
+
 namespace Posix {
 
-// Maps [offset, offset + length) of the file read-only and guards it; damaged receives
-// the mapping's flag. Null (and nothing mapped) when the map or the guard fails.
-std::uint8_t* MapGuarded(int fd, std::uint64_t offset, std::size_t length, const std::atomic<bool>*& damaged);
+struct GuardedView {
+    std::uint8_t* bytes = nullptr;
+    const std::atomic<bool>* damaged = nullptr;  // the mapping's flag
+};
+// Maps [offset, offset + length) of the file read-only and guards it. On failure nothing
+// stays mapped; ENOMEM when every guard is taken.
+FileErrorOr<GuardedView> MapGuarded(int fd, std::uint64_t offset, std::size_t length);
 // Ends the guard of a MapGuarded view, then unmaps it.
 void UnmapGuarded(std::uint8_t* view, std::size_t length, const std::atomic<bool>* damaged);
 

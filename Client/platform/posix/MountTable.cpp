@@ -1,7 +1,8 @@
 #include "platform/posix/MountTable.h"
 
-#include <fstream>
 #include <sstream>
+
+#include "platform/posix/RegularFile.h"
 
 namespace {
 
@@ -65,10 +66,11 @@ const MountEntry* FindMountOf(const std::vector<MountEntry>& mounts, const std::
     return best;
 }
 
-std::string ReadOwnMountInfo() {
-    std::ifstream file("/proc/self/mountinfo");
-    if (!file) return std::string();
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+Posix::FileErrorOr<std::string> ReadOwnMountInfo() {
+    // Far more than the mounts of any machine: a table cut short would misplace paths.
+    constexpr std::size_t kCap = 64 << 20;
+    Posix::FileErrorOr<Posix::FileBytes> read = Posix::ReadRegularFile("/proc/self/mountinfo", Posix::Links::Follow, kCap);
+    if (!read.Ok()) return read.Error();
+    if (read->cut) return Posix::FileError(EFBIG);
+    return std::move(read->bytes);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/FileError.h"
+
 struct MountEntry {
     std::string mountPoint;  // absolute, escapes decoded
     std::string type;        // with its subtype for FUSE mounts: "fuse.sshfs"
@@ -18,5 +20,5 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text);
 // later mount on the same point hides the earlier). Null when none does.
 const MountEntry* FindMountOf(const std::vector<MountEntry>& mounts, const std::string& path);
 
-// The text of /proc/self/mountinfo; "" when it cannot be read.
-std::string ReadOwnMountInfo();
+// The text of /proc/self/mountinfo.
+Posix::FileErrorOr<std::string> ReadOwnMountInfo();

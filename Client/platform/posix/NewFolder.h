@@ -7,28 +7,29 @@
 // write bits of group and others, carries no ACL entry beyond that mode, and hands
 // nothing down to what is made in it later (Acl.h, KeepOnlyMode).
 //
-//   if (const int error = Posix::MakeFolders(patchesDir, 0777)) ... error is an errno
+//   if (const Posix::FileError error = Posix::MakeFolders(patchesDir, 0777); !error.Ok()) ... error.Words()
 #include <sys/types.h>
 
 #include <string>
 
+#include "platform/posix/FileError.h"
+
 namespace Posix {
 
-// Makes the folder name in parent (an open folder, O_PATH too): 0 once made, else the
-// errno (EEXIST when the name is taken).
-int MakeFolderAt(int parent, const std::string& name, mode_t mode);
+// Makes the folder name in parent (an open folder, O_PATH too); EEXIST when the name is
+// taken.
+FileError MakeFolderAt(int parent, const std::string& name, mode_t mode);
 
-// Makes the folder at path, whose parent must exist (a link there followed): 0 once made,
-// else the errno (EEXIST when the name is taken).
-int MakeFolder(const std::string& path, mode_t mode);
+// Makes the folder at path, whose parent must exist (a link there followed); EEXIST when
+// the name is taken.
+FileError MakeFolder(const std::string& path, mode_t mode);
 
-// Makes a fresh folder from a mkdtemp pattern ("/tmp/LAUXXXXXX", filled in place), mode
-// 0700; false with errno when none could be made.
-bool MakeTemporaryFolder(std::string& pattern);
+// Makes a fresh folder from a mkdtemp pattern ("/tmp/LAUXXXXXX"), mode 0700: its path.
+FileErrorOr<std::string> MakeTemporaryFolder(const std::string& pattern);
 
 // Makes path and every missing folder on its way, as "mkdir -p" does, each with mode
-// (links on the way are followed). 0 when path is a folder now, made or found; else the
-// errno of the step that failed.
-int MakeFolders(const std::string& path, mode_t mode);
+// (links on the way are followed). Ok when path is a folder now, made or found; else the
+// error of the step that failed. '/' separates; a '\' is part of a name.
+FileError MakeFolders(const std::string& path, mode_t mode);
 
 }  // namespace Posix

@@ -16,44 +16,38 @@ namespace {
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // The folder a link named name in parent leads to, when the link is the running user's
-// or root's; -1 with errno otherwise (ENOTDIR when name is no link at all). The link is
+// or root's (ENOTDIR when name is no link at all, ELOOP for anybody else's). The link is
 // read through a handle of its own, so the one whose owner was checked is the one followed.
-int OpenThroughTrustedLink(int parent, const std::string& name) {
+FileErrorOr<UniqueFd> OpenThroughTrustedLink(int parent, const std::string& name) {
     const UniqueFd link(::openat(parent, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!link.Valid() || ::fstat(link.Get(), &info) != 0) return -1;
-    if (!S_ISLNK(info.st_mode)) {
-        errno = ENOTDIR;
-        return -1;
-    }
-    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
-        errno = ELOOP;
-        return -1;
-    }
+    if (!link.Valid() || ::fstat(link.Get(), &info) != 0) return FileError::FromErrno();
+    if (!S_ISLNK(info.st_mode)) return FileError(ENOTDIR);
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) return FileError(ELOOP);
     char target[PATH_MAX];
     const ssize_t length = ::readlinkat(link.Get(), "", target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-        if (length >= 0) errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (length < 0) return FileError::FromErrno();
+    if (length == 0 || static_cast<std::size_t>(length) >= sizeof target) return FileError(ENAMETOOLONG);
     target[length] = '\0';
-    return ::openat(parent, target, kFolderFlags);
+    UniqueFd folder(::openat(parent, target, kFolderFlags));
+    if (!folder.Valid()) return FileError::FromErrno();
+    return folder;
 }
 
-// The folder name inside parent, made when it is missing and asked to; -1 with errno.
-int OpenChild(int parent, const std::string& name, ParentFolder::Missing missing, ParentFolder::Links links) {
-    const auto open = [&] {
-        const int fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
-        if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR) || links == ParentFolder::Links::Refuse) return fd;
+// The folder name inside parent, made when it is missing and asked to.
+FileErrorOr<UniqueFd> OpenChild(int parent, const std::string& name, ParentFolder::Missing missing,
+                                ParentFolder::Links links) {
+    const auto open = [&]() -> FileErrorOr<UniqueFd> {
+        UniqueFd fd(::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW));
+        if (fd.Valid()) return fd;
+        const FileError error = FileError::FromErrno();
+        if ((error.Code() != ELOOP && error.Code() != ENOTDIR) || links == ParentFolder::Links::Refuse) return error;
         return OpenThroughTrustedLink(parent, name);
     };
-    const int fd = open();
-    if (fd >= 0 || errno != ENOENT || missing == ParentFolder::Missing::Fail) return fd;
+    FileErrorOr<UniqueFd> fd = open();
+    if (fd.Ok() || fd.Error().Code() != ENOENT || missing == ParentFolder::Missing::Fail) return fd;
     // Another writer may make it first: then it is opened as found, under the same rule.
-    if (const int error = MakeFolderAt(parent, name, 0777); error != 0 && error != EEXIST) {
-        errno = error;
-        return -1;
-    }
+    if (const FileError error = MakeFolderAt(parent, name, 0777); !error.Ok() && error.Code() != EEXIST) return error;
     return open();
 }
 
@@ -63,18 +57,19 @@ ParentFolder::ParentFolder(const std::string& root, std::string_view relative, M
     std::size_t end = relative.rfind('/');
     name_ = std::string(end == std::string_view::npos ? relative : relative.substr(end + 1));
     if (name_.empty() || name_ == "." || name_ == "..") {
-        error_ = EINVAL;
+        error_ = FileError(EINVAL);
         return;
     }
     const char* const rootPath = root.empty() ? "." : root.c_str();
     fd_.Reset(::open(rootPath, kFolderFlags));
     if (!fd_.Valid() && errno == ENOENT && missing == Missing::Create) {
-        // The root is the caller's own, links in its path included.
+        // The root is the caller's own, links in its path included; a failure shows in
+        // the open that follows.
         MakeFolders(rootPath, 0777);
         fd_.Reset(::open(rootPath, kFolderFlags));
     }
     if (!fd_.Valid()) {
-        error_ = errno;
+        error_ = FileError::FromErrno();
         return;
     }
     const std::string_view folders = end == std::string_view::npos ? std::string_view() : relative.substr(0, end);
@@ -83,17 +78,14 @@ ParentFolder::ParentFolder(const std::string& root, std::string_view relative, M
         if (end == std::string_view::npos) end = folders.size();
         const std::string name(folders.substr(start, end - start));
         if (name.empty()) continue;
-        int next = -1;
-        if (name == "." || name == "..")
-            errno = EINVAL;
-        else
-            next = OpenChild(fd_.Get(), name, missing, links);
-        if (next < 0) {
-            error_ = errno;
+        FileErrorOr<UniqueFd> next =
+            name == "." || name == ".." ? FileErrorOr<UniqueFd>(FileError(EINVAL)) : OpenChild(fd_.Get(), name, missing, links);
+        if (!next.Ok()) {
+            error_ = next.Error();
             fd_.Reset();
             return;
         }
-        fd_.Reset(next);
+        fd_ = std::move(*next);
     }
 }
 

@@ -14,10 +14,11 @@
 //
 //   const Posix::ParentFolder parent(gameRoot, "bin/a.dll", Posix::ParentFolder::Missing::Create,
 //                                    Posix::ParentFolder::Links::FollowTrusted);
-//   if (parent.Error() == 0) MoveFileReplacing(source, parent.EntryPath());
+//   if (parent.Error().Ok()) MoveFileReplacing(source, parent.EntryPath());
 #include <string>
 #include <string_view>
 
+#include "platform/posix/FileError.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace Posix {
@@ -34,11 +35,11 @@ public:
     ParentFolder(const ParentFolder&) = delete;
     ParentFolder& operator=(const ParentFolder&) = delete;
 
-    // 0 once the folder is open, else the errno of the first step that failed: ELOOP or
+    // Ok once the folder is open, else the error of the first step that failed: ELOOP or
     // ENOTDIR for a link (one not followed) or a file in the place of a folder, ENOENT for
     // a missing folder (Missing::Fail) or a followed link that leads nowhere, EINVAL for
     // an empty entry name or a "." or ".." component.
-    int Error() const { return error_; }
+    FileError Error() const { return error_; }
     // The open folder (an O_PATH handle, for the *at calls), or -1 with Error.
     int Descriptor() const { return fd_.Get(); }
     // The entry's own name, to use with Descriptor.
@@ -50,7 +51,7 @@ public:
 
 private:
     UniqueFd fd_;
-    int error_ = 0;
+    FileError error_;
     std::string name_;
 };
 

@@ -10,21 +10,15 @@ namespace Posix {
 
 namespace {
 
-int OpenChecked(const char* path, int flags, mode_t mode, struct stat* info) {
-    int fd;
+FileErrorOr<UniqueFd> OpenChecked(const char* path, int flags, mode_t mode, struct stat* info) {
+    UniqueFd fd;
     do {
-        fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
+        fd.Reset(::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
+    } while (!fd.Valid() && errno == EINTR);
+    if (!fd.Valid()) return FileError::FromErrno();
     struct stat status {};
-    int error = 0;
-    if (::fstat(fd, &status) != 0) error = errno;
-    else if (!S_ISREG(status.st_mode)) error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    if (error != 0) {
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
+    if (::fstat(fd.Get(), &status) != 0) return FileError::FromErrno();
+    if (!S_ISREG(status.st_mode)) return FileError(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     if (info) *info = status;
     return fd;
 }
@@ -44,26 +38,23 @@ ssize_t ReadUpTo(int fd, char* destination, std::size_t count) {
 
 }  // namespace
 
-int OpenRegularFile(const char* path, Links links, struct stat* info) {
+FileErrorOr<UniqueFd> OpenRegularFile(const char* path, Links links, struct stat* info) {
     return OpenChecked(path, O_RDONLY | (links == Links::Refuse ? O_NOFOLLOW : 0), 0, info);
 }
 
-ReadOutcome ReadRegularFile(const char* path, Links links, std::size_t cap, std::string& bytes) {
-    bytes.clear();
-    const int fd = OpenRegularFile(path, links);
-    if (fd < 0) return ReadOutcome::Failed;
-    const ReadOutcome outcome = ReadOpenFile(fd, cap, bytes);
-    ::close(fd);
-    return outcome;
+FileErrorOr<FileBytes> ReadRegularFile(const char* path, Links links, std::size_t cap) {
+    const FileErrorOr<UniqueFd> file = OpenRegularFile(path, links);
+    if (!file.Ok()) return file.Error();
+    return ReadOpenFile(file->Get(), cap);
 }
 
-ReadOutcome ReadOpenFile(int fd, std::size_t cap, std::string& bytes) {
-    bytes.clear();
+FileErrorOr<FileBytes> ReadOpenFile(int fd, std::size_t cap) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return ReadOutcome::Failed;
+    if (::fstat(fd, &info) != 0) return FileError::FromErrno();
     // The size is a hint only: the file may grow or shrink while it is read.
     const std::size_t hint = static_cast<std::size_t>(info.st_size);
-    bool failed = false;
+    FileBytes read;
+    std::string& bytes = read.bytes;
     bool ended = false;
     while (!ended && bytes.size() < cap) {
         const std::size_t left = cap - bytes.size();
@@ -71,20 +62,16 @@ ReadOutcome ReadOpenFile(int fd, std::size_t cap, std::string& bytes) {
         const std::size_t before = bytes.size();
         bytes.resize(before + want);
         const ssize_t got = ReadUpTo(fd, bytes.data() + before, want);
-        failed = got < 0;
-        bytes.resize(before + (failed ? 0 : static_cast<std::size_t>(got)));
-        ended = failed || static_cast<std::size_t>(got) < want;
+        if (got < 0) return FileError::FromErrno();
+        bytes.resize(before + static_cast<std::size_t>(got));
+        ended = static_cast<std::size_t>(got) < want;
     }
     char probe;
-    const bool cut = !failed && !ended && ReadUpTo(fd, &probe, 1) == 1;
-    if (failed) {
-        bytes.clear();
-        return ReadOutcome::Failed;
-    }
-    return cut ? ReadOutcome::Cut : ReadOutcome::Whole;
+    read.cut = !ended && ReadUpTo(fd, &probe, 1) == 1;
+    return read;
 }
 
-int OpenRegularFileToWrite(const char* path, int flags, mode_t mode) {
+FileErrorOr<UniqueFd> OpenRegularFileToWrite(const char* path, int flags, mode_t mode) {
     return OpenChecked(path, flags | O_NOFOLLOW, mode, nullptr);
 }
 

@@ -48,7 +48,9 @@ std::string ParentPath(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
-TreeFault Unchecked(const std::string& path, int error) { return TreeFault{path, 0, 0, error}; }
+TreeFault Unchecked(const std::string& path, FileError error) { return TreeFault{path, 0, 0, error}; }
+// Unchecked for the call that just failed.
+TreeFault Unchecked(const std::string& path) { return Unchecked(path, FileError::FromErrno()); }
 
 // Above a tree, a sticky folder of root's passes too: others may add entries there, but
 // not rename or remove root's.
@@ -57,14 +59,18 @@ std::optional<TreeFault> Judge(const struct stat& info, const std::string& path,
         if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return std::nullopt;
         if (aboveTree && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) return std::nullopt;
     }
-    return TreeFault{path, info.st_uid, info.st_mode, 0};
+    return TreeFault{path, info.st_uid, info.st_mode, {}};
 }
 
 // Judges what fd holds, and when root's own file or folder fails because its group may
 // write, names the ACL entry that lets someone write, if that is how.
 std::optional<TreeFault> JudgeOpen(int fd, const struct stat& info, const std::string& path, bool aboveTree) {
     std::optional<TreeFault> fault = Judge(info, path, aboveTree);
-    if (fault && info.st_uid == 0 && (info.st_mode & S_IWGRP) != 0) FindAclWriter(fd, AclType::Access, fault->acl);
+    if (fault && info.st_uid == 0 && (info.st_mode & S_IWGRP) != 0) {
+        // Unreadable, the ACL goes unnamed: the mode alone refuses the place.
+        const FileErrorOr<std::string> writer = FindAclWriter(fd, AclType::Access);
+        if (writer.Ok()) fault->acl = *writer;
+    }
     return fault;
 }
 
@@ -72,9 +78,9 @@ std::optional<TreeFault> JudgeOpen(int fd, const struct stat& info, const std::s
 // is made in it.
 std::optional<TreeFault> JudgeTreeFolder(int fd, const struct stat& info, const std::string& path) {
     if (std::optional<TreeFault> fault = JudgeOpen(fd, info, path, false)) return fault;
-    std::string entry;
-    if (!FindAclWriter(fd, AclType::Default, entry)) return Unchecked(path, errno);
-    if (!entry.empty()) return TreeFault{path, info.st_uid, info.st_mode, 0, entry};
+    const FileErrorOr<std::string> writer = FindAclWriter(fd, AclType::Default);
+    if (!writer.Ok()) return Unchecked(path, writer.Error());
+    if (!writer->empty()) return TreeFault{path, info.st_uid, info.st_mode, {}, *writer};
     return std::nullopt;
 }
 
@@ -83,14 +89,14 @@ std::optional<TreeFault> JudgeTreeFolder(int fd, const struct stat& info, const 
 std::optional<TreeFault> JudgeProgram(int folder, const std::string& name, const std::string& path) {
     const UniqueFd file(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!file.Valid() || ::fstat(file.Get(), &info) != 0) return Unchecked(path, errno);
+    if (!file.Valid() || ::fstat(file.Get(), &info) != 0) return Unchecked(path);
     return JudgeOpen(file.Get(), info, path, false);
 }
 
 std::optional<TreeFault> OpenRoot(Folder& folder) {
     folder = Folder{UniqueFd(::open("/", kFolderFlags)), "/"};
     struct stat info {};
-    if (!folder.fd.Valid() || ::fstat(folder.fd.Get(), &info) != 0) return Unchecked("/", errno);
+    if (!folder.fd.Valid() || ::fstat(folder.fd.Get(), &info) != 0) return Unchecked("/");
     return JudgeOpen(folder.fd.Get(), info, "/", true);
 }
 
@@ -108,16 +114,12 @@ void PushComponents(const std::string& text, std::vector<std::string>& pending) 
     pending.insert(pending.end(), components.rbegin(), components.rend());
 }
 
-bool ReadLink(int folder, const std::string& name, std::string& text) {
+FileErrorOr<std::string> ReadLink(int folder, const std::string& name) {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlinkat(folder, name.c_str(), buffer, sizeof buffer);
-    if (length < 0) return false;
-    if (length == 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    text.assign(buffer, static_cast<std::size_t>(length));
-    return true;
+    if (length < 0) return FileError::FromErrno();
+    if (length == 0 || static_cast<std::size_t>(length) >= sizeof buffer) return FileError(ENAMETOOLONG);
+    return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 class Checker {
@@ -138,7 +140,7 @@ std::optional<TreeFault> Checker::Check(const TreeToCheck& tree) {
     std::string text = tree.path;
     if (text.empty() || text.front() != '/') {
         char current[PATH_MAX];
-        if (!::getcwd(current, sizeof current)) return Unchecked(".", errno);
+        if (!::getcwd(current, sizeof current)) return Unchecked(".");
         text = std::string(current) + "/" + text;
     }
     Folder root;
@@ -167,7 +169,7 @@ std::optional<TreeFault> Checker::Follow(Folder current, const std::string& text
             // The folders above were judged on the way down.
             if (current.path == "/") continue;
             Folder parent{UniqueFd(::openat(current.fd.Get(), "..", kFolderFlags)), ParentPath(current.path)};
-            if (!parent.fd.Valid()) return Unchecked(parent.path, errno);
+            if (!parent.fd.Valid()) return Unchecked(parent.path);
             current = std::move(parent);
             continue;
         }
@@ -175,15 +177,15 @@ std::optional<TreeFault> Checker::Follow(Folder current, const std::string& text
         struct stat info {};
         if (::fstatat(current.fd.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) return std::nullopt;
-            return Unchecked(path, errno);
+            return Unchecked(path);
         }
         if (S_ISLNK(info.st_mode)) {
-            if (info.st_uid != 0) return TreeFault{path, info.st_uid, info.st_mode, 0};
-            std::string linked;
-            if (++links > kMaxLinks) return Unchecked(path, ELOOP);
-            if (!ReadLink(current.fd.Get(), name, linked)) return Unchecked(path, errno);
-            PushComponents(linked, pending);
-            if (linked.front() == '/')
+            if (info.st_uid != 0) return TreeFault{path, info.st_uid, info.st_mode, {}};
+            if (++links > kMaxLinks) return Unchecked(path, FileError(ELOOP));
+            const FileErrorOr<std::string> linked = ReadLink(current.fd.Get(), name);
+            if (!linked.Ok()) return Unchecked(path, linked.Error());
+            PushComponents(*linked, pending);
+            if (linked->front() == '/')
                 if (std::optional<TreeFault> fault = OpenRoot(current)) return fault;
             continue;
         }
@@ -194,12 +196,12 @@ std::optional<TreeFault> Checker::Follow(Folder current, const std::string& text
                 target.filePath = path;
                 target.fileFd.Reset(::openat(current.fd.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
                 if (!target.fileFd.Valid() || ::fstat(target.fileFd.Get(), &target.file) != 0)
-                    return Unchecked(path, errno);
+                    return Unchecked(path);
             }
             return std::nullopt;
         }
         Folder next{UniqueFd(::openat(current.fd.Get(), name.c_str(), kFolderFlags)), path};
-        if (!next.fd.Valid() || ::fstat(next.fd.Get(), &info) != 0) return Unchecked(path, errno);
+        if (!next.fd.Valid() || ::fstat(next.fd.Get(), &info) != 0) return Unchecked(path);
         if (std::optional<TreeFault> fault = JudgeOpen(next.fd.Get(), info, path, true)) return fault;
         current = std::move(next);
     }
@@ -209,19 +211,19 @@ std::optional<TreeFault> Checker::Follow(Folder current, const std::string& text
 
 std::optional<TreeFault> Checker::Walk(const Folder& folder, bool programs, int depth) {
     struct stat info {};
-    if (::fstat(folder.fd.Get(), &info) != 0) return Unchecked(folder.path, errno);
+    if (::fstat(folder.fd.Get(), &info) != 0) return Unchecked(folder.path);
     if (!walked_.insert({info.st_dev, info.st_ino}).second) return std::nullopt;
     if (std::optional<TreeFault> fault = JudgeTreeFolder(folder.fd.Get(), info, folder.path)) return fault;
-    if (depth > kMaxDepth) return Unchecked(folder.path, ELOOP);
-    std::vector<ListedEntry> entries;
-    if (!ListFolder(folder.fd.Get(), entries)) return Unchecked(folder.path, errno);
-    for (const ListedEntry& entry : entries) {
+    if (depth > kMaxDepth) return Unchecked(folder.path, FileError(ELOOP));
+    const FileErrorOr<std::vector<ListedEntry>> entries = ListFolder(folder.fd.Get());
+    if (!entries.Ok()) return Unchecked(folder.path, entries.Error());
+    for (const ListedEntry& entry : *entries) {
         std::optional<TreeFault> fault;
         switch (entry.kind) {
         case ListedEntry::Kind::Folder: {
             const Folder child{UniqueFd(::openat(folder.fd.Get(), entry.name.c_str(), kTreeFolderFlags)),
                                Child(folder.path, entry.name)};
-            fault = child.fd.Valid() ? Walk(child, programs, depth + 1) : Unchecked(child.path, errno);
+            fault = child.fd.Valid() ? Walk(child, programs, depth + 1) : Unchecked(child.path);
             break;
         }
         case ListedEntry::Kind::Link:
@@ -241,7 +243,7 @@ std::optional<TreeFault> Checker::Walk(const Folder& folder, bool programs, int 
 // What a link leads to counts as part of the tree it lies in.
 std::optional<TreeFault> Checker::WalkLink(const Folder& folder, const std::string& name, bool programs, int depth) {
     Folder start{UniqueFd(::fcntl(folder.fd.Get(), F_DUPFD_CLOEXEC, 0)), folder.path};
-    if (!start.fd.Valid()) return Unchecked(folder.path, errno);
+    if (!start.fd.Valid()) return Unchecked(folder.path);
     Target target;
     if (std::optional<TreeFault> fault = Follow(std::move(start), name, target)) return fault;
     if (target.folder.fd.Valid()) return Walk(target.folder, programs, depth + 1);
@@ -253,10 +255,10 @@ std::optional<TreeFault> Checker::WalkLink(const Folder& folder, const std::stri
 
 std::optional<TreeFault> JudgeSettingsFile(int fd, const std::string& path) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return Unchecked(path, errno);
+    if (::fstat(fd, &info) != 0) return Unchecked(path);
     if (std::optional<TreeFault> fault = JudgeOpen(fd, info, path, false)) return fault;
     if (info.st_nlink > 1) {
-        TreeFault fault{path, info.st_uid, info.st_mode, 0};
+        TreeFault fault{path, info.st_uid, info.st_mode, {}};
         fault.links = info.st_nlink;
         return fault;
     }

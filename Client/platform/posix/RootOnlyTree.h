@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/FileError.h"
+
 namespace Posix {
 
 struct TreeToCheck {
@@ -36,12 +38,13 @@ struct TreeToCheck {
     bool programs = false;  // its regular files are programs root may start
 };
 
-// The first thing found that a user other than root could change.
+// The first thing found that a user other than root could change, or that could not be
+// checked: the answer of a check, which either finds nothing or names one place.
 struct TreeFault {
     std::string path;  // the folder, link or program file, spelled from "/" without links
     uid_t owner = 0;
     mode_t mode = 0;   // its type and permission bits
-    int error = 0;     // not 0: it could not be checked (the errno); owner and mode are 0
+    FileError error;   // not Ok: it could not be checked, and this is why; owner and mode are 0
     // The ACL entry that lets another user write, as getfacl writes it ("user:nobody:rwx",
     // "default:user:nobody:rwx"); empty when none.
     std::string acl = {};

@@ -20,41 +20,34 @@ std::string NameFromRoot(int fd, const std::string& path) {
 
 }  // namespace
 
-int OpenSettingsFile(const std::string& path, std::optional<TreeFault>* fault) {
+FileErrorOr<UniqueFd> OpenSettingsFile(const std::string& path, std::optional<TreeFault>* fault) {
     if (fault) fault->reset();
-    const int fd = OpenRegularFile(path.c_str(), Links::Follow);
-    if (fd < 0 || ::geteuid() != 0) return fd;
-    std::optional<TreeFault> found = JudgeSettingsFile(fd, path);
-    if (!found) return fd;
-    found->path = NameFromRoot(fd, path);
-    ::close(fd);
+    FileErrorOr<UniqueFd> file = OpenRegularFile(path.c_str(), Links::Follow);
+    if (!file.Ok() || ::geteuid() != 0) return file;
+    std::optional<TreeFault> found = JudgeSettingsFile(file->Get(), path);
+    if (!found) return file;
+    found->path = NameFromRoot(file->Get(), path);
     if (fault) *fault = std::move(found);
-    errno = EPERM;
-    return -1;
+    return FileError(EPERM);
 }
 
-ReadOutcome ReadSettingsFile(const std::string& path, std::size_t cap, std::string& bytes) {
-    bytes.clear();
-    const int fd = OpenSettingsFile(path);
-    if (fd < 0) return ReadOutcome::Failed;
-    const ReadOutcome outcome = ReadOpenFile(fd, cap, bytes);
-    ::close(fd);
-    return outcome;
+FileErrorOr<FileBytes> ReadSettingsFile(const std::string& path, std::size_t cap) {
+    const FileErrorOr<UniqueFd> file = OpenSettingsFile(path);
+    if (!file.Ok()) return file.Error();
+    return ReadOpenFile(file->Get(), cap);
 }
 
 std::optional<TreeFault> FindSettingsFileOthersCanChange(const std::vector<std::string>& paths) {
     if (::geteuid() != 0) return std::nullopt;
     for (const std::string& path : paths) {
         std::optional<TreeFault> fault;
-        const int fd = OpenSettingsFile(path, &fault);
-        if (fd >= 0) {
-            ::close(fd);
-            continue;
-        }
+        const FileErrorOr<UniqueFd> file = OpenSettingsFile(path, &fault);
+        if (file.Ok()) continue;
         if (fault) return fault;
         // Nothing is read from a name that holds no regular file.
-        if (errno == ENOENT || errno == ENOTDIR || errno == EISDIR || errno == EINVAL) continue;
-        return TreeFault{path, 0, 0, errno};
+        const int error = file.Error().Code();
+        if (error == ENOENT || error == ENOTDIR || error == EISDIR || error == EINVAL) continue;
+        return TreeFault{path, 0, 0, file.Error()};
     }
     return std::nullopt;
 }

@@ -6,8 +6,8 @@
 // it reads through: nothing can be put in the file's place between the check and the
 // read. A launcher run by the player reads its own files as they are.
 //
-//   std::string bytes;
-//   if (Posix::ReadSettingsFile(path, kCap, bytes) == Posix::ReadOutcome::Whole) ...
+//   const Posix::FileErrorOr<Posix::FileBytes> read = Posix::ReadSettingsFile(path, kCap);
+//   if (read.Ok() && !read->cut) ... read->bytes
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,13 +19,13 @@
 namespace Posix {
 
 // The regular file at path opened for reading (a link to it followed: the root check
-// vouches for root's links), or -1 with errno as OpenRegularFile gives it; for root,
-// EPERM when it may not believe the file, and fault, when given, then says why.
-int OpenSettingsFile(const std::string& path, std::optional<TreeFault>* fault = nullptr);
+// vouches for root's links), or the error as OpenRegularFile gives it; for root, EPERM
+// when it may not believe the file, and fault, when given, then says why.
+FileErrorOr<UniqueFd> OpenSettingsFile(const std::string& path, std::optional<TreeFault>* fault = nullptr);
 
-// Reads the settings file into bytes, at most cap bytes of it; Failed as well when root
-// may not believe it.
-ReadOutcome ReadSettingsFile(const std::string& path, std::size_t cap, std::string& bytes);
+// Reads the settings file, at most cap bytes of it; EPERM as well when root may not
+// believe it.
+FileErrorOr<FileBytes> ReadSettingsFile(const std::string& path, std::size_t cap);
 
 // For root, the first of the files that it may not believe or cannot check, named from
 // "/"; nothing when they pass, and always for another user. A file that is missing, or is no regular file, passes:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/names/OutsideNames.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/ParentFolder.h"
 #include "platform/posix/UniqueFd.h"
@@ -37,9 +38,10 @@ void MakeOwnerUsable(int fd) {
 }
 
 // The folder name of parent opened for listing; a link there is not followed (ELOOP).
-int OpenFolderToEmpty(int parent, const char* name) {
-    int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) {
+FileErrorOr<UniqueFd> OpenFolderToEmpty(int parent, const char* name) {
+    UniqueFd fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid() && errno != EACCES) return FileError::FromErrno();
+    if (!fd.Valid()) {
         // A folder its owner may not read: its mode changes through a handle of the very
         // folder (the /proc name of the handle), never through its name again.
         UniqueFd handle(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -47,11 +49,11 @@ int OpenFolderToEmpty(int parent, const char* name) {
         if (handle.Valid() && ::fstat(handle.Get(), &info) == 0) {
             const std::string self = "/proc/self/fd/" + std::to_string(handle.Get());
             ::chmod(self.c_str(), (info.st_mode & 07777) | S_IRWXU);
-            fd = ::openat(handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            fd.Reset(::openat(handle.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         }
-        if (fd < 0) errno = EACCES;
+        if (!fd.Valid()) return FileError(EACCES);
     }
-    if (fd >= 0) MakeOwnerUsable(fd);
+    MakeOwnerUsable(fd.Get());
     return fd;
 }
 
@@ -59,45 +61,48 @@ int OpenFolderToEmpty(int parent, const char* name) {
 // spending a descriptor and a stack frame per level on it.
 constexpr int kMaxDepth = 128;
 
-bool DeleteEntry(int parent, const Entry& entry, const std::string& path, const KeepEntry& keep, int depth);
+FileError DeleteEntry(int parent, const Entry& entry, const std::string& path, const KeepEntry& keep, int depth);
 
-bool EmptyFolder(int folder, const std::string& path, const KeepEntry& keep, int depth) {
-    if (depth > kMaxDepth) {
-        errno = ELOOP;
-        return false;
-    }
-    std::vector<ListedEntry> entries;
-    if (!ListFolder(folder, entries)) return false;
-    for (const ListedEntry& entry : entries) {
+FileError EmptyFolder(int folder, const std::string& path, const KeepEntry& keep, int depth) {
+    if (depth > kMaxDepth) return FileError(ELOOP);
+    const FileErrorOr<std::vector<ListedEntry>> entries = ListFolder(folder);
+    if (!entries.Ok()) return entries.Error();
+    for (const ListedEntry& entry : *entries) {
         const Entry each{entry.name, entry.kind == ListedEntry::Kind::Folder};
-        if (!DeleteEntry(folder, each, path + "/" + entry.name, keep, depth)) return false;
+        if (const FileError error = DeleteEntry(folder, each, path + "/" + entry.name, keep, depth); !error.Ok())
+            return error;
     }
-    return true;
+    return FileError();
+}
+
+// unlinkat of a name that is not a folder; a name already gone counts as removed.
+FileError Unlink(int parent, const char* name) {
+    if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return FileError();
+    return FileError::FromErrno();
 }
 
 // Deletes the entry of the open folder parent; whatever it has become since it was
 // listed, it is reached through parent only.
-bool DeleteEntry(int parent, const Entry& entry, const std::string& path, const KeepEntry& keep, int depth) {
+FileError DeleteEntry(int parent, const Entry& entry, const std::string& path, const KeepEntry& keep, int depth) {
     const char* name = entry.name.c_str();
     if (!entry.folder) {
-        if (keep && keep(path, false)) return true;
-        if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return true;
-        if (errno != EISDIR) return false;  // else a folder took the name since the listing
+        if (keep && keep(path, false)) return FileError();
+        const FileError error = Unlink(parent, name);
+        if (error.Code() != EISDIR) return error;  // else a folder took the name since the listing
     }
-    if (keep && keep(path, true)) return true;
-    UniqueFd folder(OpenFolderToEmpty(parent, name));
-    if (!folder.Valid()) {
-        if (errno == ENOENT) return true;
+    if (keep && keep(path, true)) return FileError();
+    FileErrorOr<UniqueFd> folder = OpenFolderToEmpty(parent, name);
+    if (!folder.Ok()) {
+        const int error = folder.Error().Code();
+        if (error == ENOENT) return FileError();
         // A link or a file in the folder's place goes as a name of its own.
-        if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
-        return false;
+        if (error == ELOOP || error == ENOTDIR) return Unlink(parent, name);
+        return folder.Error();
     }
-    const bool emptied = EmptyFolder(folder.Get(), path, keep, depth + 1);
-    const int why = errno;
-    folder.Reset();
+    const FileError emptied = EmptyFolder(folder->Get(), path, keep, depth + 1);
+    folder->Reset();
     ::unlinkat(parent, name, AT_REMOVEDIR);  // fails while a kept folder is inside: that is expected
-    if (!emptied) errno = why;  // the caller hears why the emptying stopped
-    return emptied;
+    return emptied;  // the caller hears why the emptying stopped
 }
 
 }  // namespace
@@ -114,7 +119,7 @@ bool IsCanonicalAbsolutePath(std::string_view path) {
     return true;
 }
 
-std::string CanonicalEntry(const std::string& path) {
+FileErrorOr<std::string> CanonicalEntry(const std::string& path) {
     std::string entry = path;
     while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
     const std::size_t slash = entry.rfind('/');
@@ -122,24 +127,21 @@ std::string CanonicalEntry(const std::string& path) {
     return CanonicalChild(slash == 0 ? "/" : entry.substr(0, slash), entry.substr(slash + 1));
 }
 
-std::string CanonicalChild(const std::string& folder, const std::string& name) {
-    if (!OutsideNames::IsPlainName(name)) return std::string();
-    char buffer[PATH_MAX];
-    if (!::realpath(folder.empty() ? "." : folder.c_str(), buffer)) return std::string();
-    const std::string resolved(buffer);
-    return resolved == "/" ? "/" + name : resolved + "/" + name;
+FileErrorOr<std::string> CanonicalChild(const std::string& folder, const std::string& name) {
+    if (!OutsideNames::IsPlainName(name)) return FileError(EINVAL);
+    const FileErrorOr<std::string> resolved = ResolvedPath(folder.empty() ? "." : folder);
+    if (!resolved.Ok()) return resolved.Error();
+    return *resolved == "/" ? "/" + name : *resolved + "/" + name;
 }
 
-bool DeleteTree(const std::string& path, const KeepEntry& keep) {
-    if (!IsCanonicalAbsolutePath(path)) return false;
+FileError DeleteTree(const std::string& path, const KeepEntry& keep) {
+    if (!IsCanonicalAbsolutePath(path)) return FileError(EINVAL);
     const ParentFolder parent("/", std::string_view(path).substr(1), ParentFolder::Missing::Fail);
-    if (parent.Error() != 0) {
-        errno = parent.Error();
-        return errno == ENOENT;
-    }
+    if (!parent.Error().Ok()) return parent.Error().Code() == ENOENT ? FileError() : parent.Error();
     const std::string& name = parent.Name();
     struct stat info {};
-    if (::fstatat(parent.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (::fstatat(parent.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? FileError() : FileError::FromErrno();
     return DeleteEntry(parent.Descriptor(), Entry{name, S_ISDIR(info.st_mode)}, path, keep, 0);
 }
 

@@ -13,11 +13,13 @@
 // tree that no other user can change (RootOnlyTree.h). The walk stays as a second line
 // behind that check: whatever a link may be, nothing is deleted through one.
 //
-//   const std::string full = Posix::CanonicalChild(patchesDir, "Full");
-//   if (!full.empty()) Posix::DeleteTree(full);
+//   const Posix::FileErrorOr<std::string> full = Posix::CanonicalChild(patchesDir, "Full");
+//   if (full.Ok()) Posix::DeleteTree(*full);
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/posix/FileError.h"
 
 namespace Posix {
 
@@ -26,13 +28,13 @@ namespace Posix {
 bool IsCanonicalAbsolutePath(std::string_view path);
 
 // The canonical path of the entry name inside folder: folder resolved (realpath), name
-// appended unresolved. "" when folder does not resolve or name is not one plain name
-// (OutsideNames.h: the name may come from outside, as a marker's or a torrent's does).
-std::string CanonicalChild(const std::string& folder, const std::string& name);
+// appended unresolved. The error of the resolution, or EINVAL when name is not one plain
+// name (OutsideNames.h: the name may come from outside, as a marker's or a torrent's does).
+FileErrorOr<std::string> CanonicalChild(const std::string& folder, const std::string& name);
 
 // CanonicalChild of path's folder and its last name; trailing '/'s are dropped first, so
 // a link in the last name's place stays a name rather than being resolved.
-std::string CanonicalEntry(const std::string& path);
+FileErrorOr<std::string> CanonicalEntry(const std::string& path);
 
 // Asked for every entry of the tree, by its path spelled from the given one, and
 // whether it is a folder (a link is not): true keeps the file, or the folder with
@@ -42,10 +44,10 @@ using KeepEntry = std::function<bool(const std::string& path, bool folder)>;
 // Deletes what is at path: a file or a link as the name itself, a folder with
 // everything in it except the entries keep asks to keep (a folder still holding one
 // stays). Folders are made owner-writable and searchable first, so that their entries
-// can go. Stops at the first entry that cannot be deleted and answers false then; false
-// also for a path that IsCanonicalAbsolutePath refuses, or that leads through a link.
-// A path that does not exist counts as deleted. A tree deeper than any the launcher
-// makes (128 levels) is left with errno ELOOP.
-bool DeleteTree(const std::string& path, const KeepEntry& keep = {});
+// can go. Stops at the first entry that cannot be deleted and answers its error; EINVAL
+// for a path that IsCanonicalAbsolutePath refuses, ELOOP or ENOTDIR for one that leads
+// through a link. A path that does not exist counts as deleted. A tree deeper than any
+// the launcher makes (128 levels) is left with ELOOP.
+FileError DeleteTree(const std::string& path, const KeepEntry& keep = {});
 
 }  // namespace Posix

@@ -4,7 +4,7 @@
 // their descriptors in it.
 //
 //   Posix::UniqueFd folder(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-//   if (!folder.Valid()) return errno;
+//   if (!folder.Valid()) return Posix::FileError::FromErrno();
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +27,8 @@ public:
 
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
+    // Hands the descriptor to a holder outside this folder, which closes it; -1 after.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes the descriptor held (errno is kept) and holds fd instead.
     void Reset(int fd = -1) {
         if (fd_ >= 0) {

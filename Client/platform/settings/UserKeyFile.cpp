@@ -35,9 +35,9 @@ constexpr std::size_t kMaxKeyFileBytes = 1 << 20;
 // Read through the settings files' one door: as root, only a file no other user could
 // have written is believed.
 bool Load(GKeyFile* keys, const std::string& file, GKeyFileFlags flags) {
-    std::string bytes;
-    return Posix::ReadSettingsFile(file, kMaxKeyFileBytes, bytes) == Posix::ReadOutcome::Whole &&
-           g_key_file_load_from_data(keys, bytes.data(), bytes.size(), flags, nullptr);
+    const Posix::FileErrorOr<Posix::FileBytes> read = Posix::ReadSettingsFile(file, kMaxKeyFileBytes);
+    return read.Ok() && !read->cut &&
+           g_key_file_load_from_data(keys, read->bytes.data(), read->bytes.size(), flags, nullptr);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ bool WriteUserKeyFileInts(const std::string& keyPath, const std::vector<std::pai
     KeyFileLocation location;
     if (!LocateUserKeyFile(keyPath, location)) return false;
     gchar* folder = g_path_get_dirname(location.file.c_str());
-    const bool haveFolder = Posix::MakeFolders(folder, 0700) == 0;
+    const bool haveFolder = Posix::MakeFolders(folder, 0700).Ok();
     g_free(folder);
     if (!haveFolder) return false;
     GKeyFile* keys = g_key_file_new();
@@ -85,7 +85,7 @@ bool WriteUserKeyFileInts(const std::string& keyPath, const std::vector<std::pai
     gchar* const data = g_key_file_to_data(keys, &length, nullptr);
     g_key_file_free(keys);
     const bool saved =
-        data && ReplaceFileWithBytes(location.file, data, length, ReplacedFileMode(location.file, 0644)) == 0;
+        data && ReplaceFileWithBytes(location.file, data, length, ReplacedFileMode(location.file, 0644)).Ok();
     g_free(data);
     return saved;
 }

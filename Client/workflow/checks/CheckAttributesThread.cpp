@@ -71,10 +71,11 @@ private:
     const std::string* StoredName(const std::string& name) {
         if (!index_) {
             index_.emplace();
-            std::vector<Posix::ListedEntry> entries;
-            Posix::ListFolder(fd_, entries);
-            for (const Posix::ListedEntry& entry : entries)
-                index_->emplace(StrUtil::ToLowerAscii(entry.name), entry.name);
+            // An unreadable folder finds nothing in it.
+            const Posix::FileErrorOr<std::vector<Posix::ListedEntry>> entries = Posix::ListFolder(fd_);
+            if (entries.Ok())
+                for (const Posix::ListedEntry& entry : *entries)
+                    index_->emplace(StrUtil::ToLowerAscii(entry.name), entry.name);
         }
         const auto found = index_->find(StrUtil::ToLowerAscii(name));
         return found == index_->end() ? nullptr : &found->second;

@@ -1,17 +1,14 @@
 #include "workflow/checks/InitialCheckFunctor.h"
 
-#include <climits>
-#include <cstdlib>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/process/ProcessInfo.h"
 #include "shell/InstallationLock.h"
 #include "shell/LauncherConfig.h"
 #include "shell/LeftPatchPlan.h"
-#include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/VersionCompare.h"
@@ -94,7 +91,7 @@ void InitialCheckFunctor::AfterApplier(bool waited) {
         view_->OnNeedRepair();
         return;
     }
-    planPath_ = PathText::Join(params_->patchesDir, LoadResString(StringId::PatchPlanName));
+    planPath_ = WideString(Path::JoinGeneric(String(params_->patchesDir), String(LoadResString(StringId::PatchPlanName))));
     if (!StartCheck()) OnChainFailed();
 }
 
@@ -119,13 +116,12 @@ void InitialCheckFunctor::TellUnfinishedInstall() {
 }
 
 WideString InitialCheckFunctor::ApplierLog() const {
-    char root[PATH_MAX];
-    if (!::realpath(StrUtil::ToNarrow(params_->gameRoot).CStr(), root)) return WideString();
-    const WideString name = PathText::ReplaceExtension(LoadResString(StringId::PatchApplier), WideString(u"log"));
-    const WideString logs = PathText::Join(StrUtil::ToWide(String(root)), WideString(u"Personal/Logs"));
-    const WideString log = PathText::Join(logs, name);
-    struct stat info {};
-    return ::lstat(StrUtil::ToNarrow(log).CStr(), &info) == 0 && S_ISREG(info.st_mode) ? log : WideString();
+    const Posix::FileErrorOr<std::string> root = Posix::ResolvedPath(String(params_->gameRoot).Std());
+    if (!root.Ok()) return WideString();
+    const String name = Path::ReplaceExtension(String(LoadResString(StringId::PatchApplier)), "log");
+    const String logs = Path::JoinGeneric(String(root->c_str()), "Personal/Logs");
+    const String log = Path::JoinGeneric(logs, name);
+    return Posix::IsRegularFile(log.Std(), Posix::Links::Refuse) ? WideString(log) : WideString();
 }
 
 bool InitialCheckFunctor::FinishReinstall() {
@@ -164,8 +160,7 @@ void InitialCheckFunctor::RefuseUnfinishedReinstall(const ProgramCheck::Verdict&
                        verdict.outcome == ProgramCheck::Outcome::Differs ? verdict.file : String("bin/Launcher.exe"));
     // Nothing of that download may start: it goes, and the reinstall goes on as one
     // whose launcher has finished, through the check and the repair.
-    const WideString own = StrUtil::ToWide(String(GetOwnExecutablePath().c_str()));
-    DeleteLauncherDownload(unfinishedReinstall_, StrUtil::ToNarrow(PathText::Parent(own)).Std());
+    DeleteLauncherDownload(unfinishedReinstall_, Path::FolderOf(String(GetOwnExecutablePath().c_str())).Std());
     unfinishedReinstall_.clear();
     view_->OnReinstalled();
 }
@@ -213,10 +208,9 @@ void InitialCheckFunctor::CheckApplier() {
     planned.path = StrUtil::ToNarrow(last.gameVersionFile);
     planned.fits = [version = last.version](const WideString& named) { return named == version; };
     request.listings.push_back(planned);
-    request.listings.push_back({StrUtil::ToNarrow(PathText::Join(params_->gameRoot, params_->versionFile)), false, {}});
-    const WideString applier = LoadResString(StringId::PatchApplier);
-    request.files.push_back({StrUtil::ToNarrow(PathText::Join(params_->binDir, applier)),
-                             String("bin/") + StrUtil::ToNarrow(applier)});
+    request.listings.push_back({Path::JoinGeneric(String(params_->gameRoot), String(params_->versionFile)), false, {}});
+    const String applier(LoadResString(StringId::PatchApplier));
+    request.files.push_back({Path::JoinGeneric(String(params_->binDir), applier), String("bin/") + applier});
     request.everyFileListed = true;
     // The plan stays for the applier, which the launcher starts once the window is closed.
     applierCheck_ = CheckedStart::Begin(
@@ -227,7 +221,7 @@ void InitialCheckFunctor::CheckApplier() {
 
 bool InitialCheckFunctor::OnChainFailed() {
     EndCheck();
-    ::unlink(StrUtil::ToNarrow(planPath_).CStr());
+    Posix::RemoveFile(String(planPath_).Std());
     view_->OnReadyToUpdate();
     return true;
 }

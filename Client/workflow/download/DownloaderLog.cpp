@@ -18,13 +18,12 @@ String DownloaderLogText(float currentSpeed, float currentLimit, float requested
 
 void WriteDownloaderLog(float currentSpeed, float currentLimit, float requestedChannel) {
     // The launcher's folder may be the player's: a link there is not appended to.
-    const int fd = Posix::OpenRegularFileToWrite("launcher-downloader.log", O_WRONLY | O_APPEND | O_CREAT, 0644);
-    if (fd < 0) return;
-    std::FILE* log = ::fdopen(fd, "a");
-    if (!log) {
-        ::close(fd);
-        return;
-    }
+    Posix::FileErrorOr<Posix::UniqueFd> fd =
+        Posix::OpenRegularFileToWrite("launcher-downloader.log", O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (!fd.Ok()) return;
+    std::FILE* log = ::fdopen(fd->Get(), "a");
+    if (!log) return;
+    fd->Release();  // the FILE holds it now
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);

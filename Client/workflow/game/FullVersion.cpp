@@ -5,18 +5,16 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
-#include "platform/posix/NewFolder.h"
 #include "engine/checks/ListedPlacement.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameNames.h"
 #include "engine/gamedata/GameVersion5.h"
 #include "platform/names/OutsideNames.h"
-#include "shell/PathText.h"
+#include "platform/posix/NewFolder.h"
 
 namespace FullVersion {
 
@@ -33,8 +31,8 @@ using LogFile = std::unique_ptr<std::FILE, FileCloser>;
 // without following a link and without truncating, and emptied once it is known to be
 // the log alone.
 LogFile OpenLog(const std::string& path) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) Posix::MakeFolders(folder.string(), 0777);
+    const String folder = Path::FolderOf(String(path.c_str()));
+    if (!folder.IsEmpty()) Posix::MakeFolders(folder.Std(), 0777);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     struct stat info {};
@@ -48,7 +46,7 @@ LogFile OpenLog(const std::string& path) {
 // The download engine names its torrents in lower case; the folder on disk keeps the
 // torrent's own letters.
 String OnDiskFolder(const WideString& folder) {
-    const String narrow = StrUtil::ToNarrow(PathText::ToGeneric(folder));
+    const String narrow = Path::Generic(String(folder));
     String resolved;
     return Path::ResolveCase(narrow, resolved) ? resolved : narrow;
 }
@@ -83,11 +81,11 @@ WideString StagingFolder(const WideString& torrentPath) {
 bool Move(const Rip* list, const WideString& stagingFolder, const WideString& gameRoot, const std::string& logPath) {
     if (!list || list->entries.Empty() || stagingFolder.IsEmpty()) return false;
     const String staging = OnDiskFolder(stagingFolder);
-    const String root = StrUtil::ToNarrow(PathText::ToGeneric(gameRoot));
+    const String root = Path::Generic(String(gameRoot));
     // Without a log the moves still run: it only records them.
     LogFile log = OpenLog(logPath);
     for (const RipEntry& entry : list->entries) {
-        const String relative = StrUtil::ToNarrow(PathText::ToGeneric(entry.path));
+        const String relative = Path::Generic(String(entry.path));
         if (!OutsideNames::IsRelativePath(relative.View())) return false;
         const std::string source = Path::Join(staging, relative).Std();
         const std::string target = Path::Join(root, relative).Std();

@@ -1,10 +1,9 @@
 #include "workflow/game/GameFunctor.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/ipc/SharedStatusWord.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/process/ProgramsUser.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -38,8 +37,9 @@ RefPtr<GameFunctor> GameFunctor::Create(GameView* view, Options options) {
 
 GameFunctor::GameFunctor(GameView* view, Options options) : view_(view), options_(std::move(options)) {
     if (options_.binFolder.empty()) {
-        std::error_code error;
-        options_.binFolder = std::filesystem::current_path(error).string();
+        // The current folder, however long its path.
+        Posix::FileErrorOr<std::string> current = Posix::ResolvedPath(".");
+        if (current.Ok()) options_.binFolder = std::move(*current);
     }
     LoadProjectId();
     LoadInstalledVersion();
@@ -54,7 +54,7 @@ GameFunctor::~GameFunctor() {
 
 void GameFunctor::LoadProjectId() {
     if (Settings::vantry_project_id.GetInt() != 0) return;
-    const int id = ReadProjectId(String((std::filesystem::path(options_.binFolder) / kVersionPack).c_str()));
+    const int id = ReadProjectId(Path::JoinGeneric(String(options_.binFolder.c_str()), String(kVersionPack)));
     if (id != 0) Settings::vantry_project_id.SetInt(id);
 }
 
@@ -75,7 +75,7 @@ bool GameFunctor::Ready() {
 }
 
 ProgramCheck::Request GameFunctor::CheckOfProgram(const std::string& name) const {
-    const String path((std::filesystem::path(options_.binFolder) / name).c_str());
+    const String path = Path::JoinGeneric(String(options_.binFolder.c_str()), String(name.c_str()));
     const String listedAs(("bin/" + name).c_str());
     if (const AppParams* params = GetAppParams()) return StartOfProgram(*params, path, listedAs);
     ProgramCheck::Request unlisted;

@@ -1,9 +1,10 @@
 #include "workflow/game/GameState.h"
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/FileQueries.h"
 #include "shell/AppParams.h"
 #include "shell/DemoMarker.h"
-#include "shell/PathText.h"
 #include "shell/html/PageCommands.h"
 #include "workflow/StateIds.h"
 #include "workflow/WorkflowValues.h"
@@ -164,7 +165,7 @@ bool GameState::InstallFullVersion() {
     if (fullVersionList_ && !stagingFolder_.IsEmpty()) SetStep(nullptr);
     const AppParams* params = GetAppParams();
     const WideString gameRoot = params ? params->gameRoot : WideString();
-    const std::string log = StrUtil::ToNarrow(PathText::Join(gameRoot, WideString(FullVersion::kMoveLog))).Std();
+    const std::string log = Path::JoinGeneric(String(gameRoot), String(WideString(FullVersion::kMoveLog))).Std();
     if (!params || !FullVersion::Move(fullVersionList_.Get(), stagingFolder_, gameRoot, log)) {
         if (window_) window_->SendEvent(WideString(u"Game.FullInstallationFailed"));
         return true;

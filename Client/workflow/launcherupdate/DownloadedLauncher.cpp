@@ -68,11 +68,9 @@ bool StartDownloadedLauncher(const SpawnRequest& request) {
     // Downloads arrive without the execute bits. The mode changes through a descriptor
     // of the file itself, so a link in its place does not pass the change on.
     struct stat info {};
-    const int program = Posix::OpenRegularFile(request.program.c_str(), Posix::Links::Refuse, &info);
-    if (program >= 0) {
-        if ((info.st_mode & 0755) != 0755) ::fchmod(program, (info.st_mode & 0777) | 0755);
-        ::close(program);
-    }
+    const Posix::FileErrorOr<Posix::UniqueFd> program =
+        Posix::OpenRegularFile(request.program.c_str(), Posix::Links::Refuse, &info);
+    if (program.Ok() && (info.st_mode & 0755) != 0755) ::fchmod(program->Get(), (info.st_mode & 0777) | 0755);
     if (StartSuccessor(request)) return true;
     const int error = errno;
     if (std::ostream* log = GetLog(WideString(kPageLogName)))

@@ -1,9 +1,8 @@
 #include "workflow/launcherupdate/DownloadedLauncherCheck.h"
 
-#include <sys/stat.h>
-
 #include "base/runtime/StrUtil.h"
 #include "engine/checks/SignedListing.h"
+#include "platform/posix/FileQueries.h"
 #include "workflow/VersionCompare.h"
 #include "workflow/launcherupdate/LauncherTree.h"
 
@@ -11,11 +10,6 @@ namespace {
 
 constexpr char kVersionFileName[] = "game.version";
 constexpr char kLauncherName[] = "Launcher.exe";
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 }  // namespace
 
@@ -45,7 +39,7 @@ ProgramCheck::Job CheckOfDownloadedLauncher(const std::string& launcherFolder, c
         for (const FolderEntry& entry : entries) {
             const std::string path = launcherFolder + "/" + entry.name;
             if (entry.directory || entry.name == kLauncherName || entry.name.find(kVersionFileName) != std::string::npos ||
-                !IsRegularFile(path))
+                !Posix::IsRegularFile(path, Posix::Links::Refuse))
                 continue;
             request.files.push_back({String(path.c_str()), String(("bin/" + entry.name).c_str())});
         }

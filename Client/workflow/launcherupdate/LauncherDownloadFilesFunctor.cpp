@@ -1,11 +1,11 @@
 #include "workflow/launcherupdate/LauncherDownloadFilesFunctor.h"
 
-#include "shell/PathText.h"
+#include "base/io/Path.h"
 #include "workflow/download/DownloaderEvents.h"
 
 RefPtr<LauncherDownloadFilesFunctor> LauncherDownloadFilesFunctor::Create(LauncherDownloadView* view,
                                                                           const WideString& torrentPath) {
-    return Create(view, torrentPath, DownloadEngineOptions::Production(PathText::Parent(torrentPath)));
+    return Create(view, torrentPath, DownloadEngineOptions::Production(WideString(Path::FolderOf(String(torrentPath)))));
 }
 
 RefPtr<LauncherDownloadFilesFunctor> LauncherDownloadFilesFunctor::Create(LauncherDownloadView* view,
@@ -14,7 +14,7 @@ RefPtr<LauncherDownloadFilesFunctor> LauncherDownloadFilesFunctor::Create(Launch
     if (!view || torrentPath.IsEmpty()) return nullptr;
     RefPtr<LauncherDownloadFilesFunctor> functor(new LauncherDownloadFilesFunctor(view, torrentPath));
     // The new launcher downloads at full speed and every byte of it counts.
-    options.folder = PathText::Parent(torrentPath);
+    options.folder = WideString(Path::FolderOf(String(torrentPath)));
     options.speedRule = DownloadSpeedRule::None;
     functor->engine_ = DownloadEngine::Create(options, functor.Get());
     return functor->engine_ ? functor : nullptr;
@@ -44,7 +44,7 @@ bool LauncherDownloadFilesFunctor::OnEndTick(std::int64_t) {
 
 bool LauncherDownloadFilesFunctor::Run() {
     if (!engine_ || engine_->Started() || finished_) return false;
-    if (engine_->TorrentCount() == 0 && !engine_->AddTorrent(PathText::LastComponent(torrentPath_))) {
+    if (engine_->TorrentCount() == 0 && !engine_->AddTorrent(WideString(Path::LastComponent(String(torrentPath_))))) {
         engine_->Release();
         engine_ = nullptr;
         view_->OnTorrentError();

@@ -1,9 +1,9 @@
 #include "workflow/launcherupdate/LauncherDownloadState.h"
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/process/ProcessInfo.h"
 #include "shell/AppParams.h"
-#include "shell/PathText.h"
 #include "shell/html/PageCommands.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
 #include "workflow/launcherupdate/DownloadedLauncherCheck.h"
@@ -129,6 +129,5 @@ void LauncherDownloadState::EndDownload() {
 
 void LauncherDownloadState::DeleteDownloadFolder(const WideString& torrentPath) const {
     const std::string ownPath = steps_.ownPath ? steps_.ownPath() : std::string();
-    const WideString ownFolder = PathText::Parent(StrUtil::ToWide(String(ownPath.c_str())));
-    DeleteLauncherDownload(StrUtil::ToNarrow(PathText::Parent(torrentPath)).Std(), StrUtil::ToNarrow(ownFolder).Std());
+    DeleteLauncherDownload(Path::FolderOf(String(torrentPath)).Std(), Path::FolderOf(String(ownPath.c_str())).Std());
 }

@@ -57,8 +57,8 @@ void LauncherDownloadTorrentFunctor::DisconnectAnswers(ILauncherServer& client) 
 std::string LauncherDownloadTorrentFunctor::MakeLauncherTempFolder() const {
     String root = tempRoot_.empty() ? Path::TempPath() : String(tempRoot_.c_str());
     Path::EnsureTrailingSeparator(root, '/');
-    std::string pattern = root.Std() + kLauncherDownloadPattern;
-    return Posix::MakeTemporaryFolder(pattern) ? pattern : std::string();
+    Posix::FileErrorOr<std::string> folder = Posix::MakeTemporaryFolder(root.Std() + kLauncherDownloadPattern);
+    return folder.Ok() ? std::move(*folder) : std::string();
 }
 
 bool LauncherDownloadTorrentFunctor::SaveLauncherTorrent(const std::string& folder, const ByteVector& bytes) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/io/Path.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/RegularFile.h"
 #include "platform/posix/TreeDeletion.h"
@@ -20,35 +21,23 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The last component and the one before it, ignoring trailing '/'.
-std::string LastName(const std::string& path, std::string* parent = nullptr) {
-    std::size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos) return std::string();
-    const std::size_t slash = path.rfind('/', end);
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    if (parent) *parent = slash == std::string::npos ? std::string() : LastName(path.substr(0, slash));
-    return path.substr(start, end + 1 - start);
-}
-
-std::string Child(const std::string& folder, const std::string& name) {
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 }  // namespace
 
 bool IsProtectedFolder(const std::string& path) {
-    std::string parent;
-    const std::string name = Lower(LastName(path, &parent));
+    const String generic(path.c_str());
+    const std::string name = Lower(Path::LastComponent(generic).Std());
     if (name.find("personal") != std::string::npos) return true;
-    return name.find("mods") != std::string::npos && Lower(parent).find("data") != std::string::npos;
+    const std::string parent = Lower(Path::LastComponent(Path::FolderOf(generic)).Std());
+    return name.find("mods") != std::string::npos && parent.find("data") != std::string::npos;
 }
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     entries.clear();
     const Posix::UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    std::vector<Posix::ListedEntry> listed;
-    if (!fd.Valid() || !Posix::ListFolder(fd.Get(), listed)) return false;
-    for (const Posix::ListedEntry& entry : listed)
+    if (!fd.Valid()) return false;
+    const Posix::FileErrorOr<std::vector<Posix::ListedEntry>> listed = Posix::ListFolder(fd.Get());
+    if (!listed.Ok()) return false;
+    for (const Posix::ListedEntry& entry : *listed)
         entries.push_back({entry.name, entry.kind == Posix::ListedEntry::Kind::Folder});
     return true;
 }
@@ -64,11 +53,8 @@ bool TestFile(const std::string& path, std::vector<std::string>& locked) {
     // The mode changes through a descriptor of the file itself: a link swapped in since
     // the look above is not followed.
     if ((info.st_mode & S_IWUSR) == 0) {
-        const int file = Posix::OpenRegularFile(path.c_str(), Posix::Links::Refuse, &info);
-        if (file >= 0) {
-            if ((info.st_mode & S_IWUSR) == 0) ::fchmod(file, (info.st_mode & 07777) | S_IWUSR);
-            ::close(file);
-        }
+        const Posix::FileErrorOr<Posix::UniqueFd> file = Posix::OpenRegularFile(path.c_str(), Posix::Links::Refuse, &info);
+        if (file.Ok() && (info.st_mode & S_IWUSR) == 0) ::fchmod(file->Get(), (info.st_mode & 07777) | S_IWUSR);
     }
     // Opening for writing without truncating: a running executable answers ETXTBSY.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -89,7 +75,7 @@ bool TestTree(const std::string& folder, std::vector<std::string>& locked) {
     }
     bool passed = true;
     for (const FolderEntry& entry : entries) {
-        const std::string path = Child(folder, entry.name);
+        const std::string path = Path::JoinGeneric(String(folder.c_str()), String(entry.name.c_str())).Std();
         if (!(entry.directory ? TestTree(path, locked) : TestFile(path, locked))) passed = false;
     }
     return passed;
@@ -97,7 +83,7 @@ bool TestTree(const std::string& folder, std::vector<std::string>& locked) {
 
 bool DeleteTree(const std::string& folder, const std::vector<std::string>& keptFiles) {
     return Posix::DeleteTree(folder, [&](const std::string& path, bool isFolder) {
-        if (isFolder) return IsProtectedFolder(path);
-        return std::find(keptFiles.begin(), keptFiles.end(), path) != keptFiles.end();
-    });
+               if (isFolder) return IsProtectedFolder(path);
+               return std::find(keptFiles.begin(), keptFiles.end(), path) != keptFiles.end();
+           }).Ok();
 }

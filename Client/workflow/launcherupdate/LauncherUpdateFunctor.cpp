@@ -1,13 +1,13 @@
 #include "workflow/launcherupdate/LauncherUpdateFunctor.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/gamedata/CreateGameVersion.h"
 #include "engine/gamedata/GameVersion5.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/FileQueries.h"
 #include "shell/AppParams.h"
 #include "shell/LauncherDownloadFolder.h"
 #include "shell/resources/StringIds.h"
@@ -21,11 +21,6 @@ namespace {
 
 constexpr char kVersionFileName[] = "game.version";
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The version that a signed version file names; "" for anything else.
 String SignedVersionIn(const std::string& path) {
     return StrUtil::ToNarrow(Game::VersionTextOfFile(Game::GameVersionFormat, String(path.c_str())));
@@ -34,12 +29,7 @@ String SignedVersionIn(const std::string& path) {
 // The copy keeps the source's permission bits (an executable stays executable) and is
 // owner-writable, so that the next update can replace it.
 bool CopyOwnFile(const std::string& source, const std::string& target) {
-    return CopyFileReplacing(source, target, CopyMode::OfSource(S_IRUSR | S_IWUSR)) == 0;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return CopyFileReplacing(source, target, CopyMode::OfSource(S_IRUSR | S_IWUSR)).Ok();
 }
 
 }  // namespace
@@ -95,7 +85,8 @@ LauncherUpdateFunctor::InstallResult LauncherUpdateFunctor::Install(bool reinsta
     const std::string installation = CheckedInstallation(request_.folder, request_.ownFolder);
     // Without a new version file that may replace the installed one nothing is
     // touched: the installation keeps its own.
-    if (installation.empty() || !IsRegularFile(VersionSource()) || !VersionFileFits(installation, reinstall))
+    if (installation.empty() || !Posix::IsRegularFile(VersionSource(), Posix::Links::Refuse) ||
+        !VersionFileFits(installation, reinstall))
         return NotUpdated;
     if (reinstall && !TestTree(installation, locked)) return LockedFiles;
     if (!TestTargets(installation, locked)) return LockedFiles;
@@ -109,7 +100,7 @@ LauncherUpdateFunctor::InstallResult LauncherUpdateFunctor::Install(bool reinsta
     if (reinstall && !ClearInstallation(installation)) return NotUpdated;
     // Only now is the version file moved rather than copied: a new attempt after a
     // failed copy still finds it.
-    ::unlink(VersionSource().c_str());
+    Posix::RemoveFile(VersionSource());
     return Updated;
 }
 
@@ -142,7 +133,7 @@ bool LauncherUpdateFunctor::TestTargets(const std::string& installation, std::ve
         // Sub-folders are not copied, so their names in bin are not in the way.
         if (entry.directory) continue;
         const std::string target = TargetOf(installation, entry.name);
-        if (Exists(target) && !TestFile(target, locked)) passed = false;
+        if (Posix::Exists(target, Posix::Links::Refuse) && !TestFile(target, locked)) passed = false;
     }
     return passed;
 }
@@ -175,7 +166,8 @@ bool LauncherUpdateFunctor::OwnFiles(std::vector<std::string>& names) const {
     std::vector<FolderEntry> entries;
     if (!ListFolder(request_.ownFolder, entries)) return false;
     for (const FolderEntry& entry : entries)
-        if (!entry.directory && IsRegularFile(request_.ownFolder + "/" + entry.name)) names.push_back(entry.name);
+        if (!entry.directory && Posix::IsRegularFile(request_.ownFolder + "/" + entry.name, Posix::Links::Refuse))
+            names.push_back(entry.name);
     return true;
 }
 

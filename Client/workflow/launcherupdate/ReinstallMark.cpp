@@ -1,11 +1,9 @@
 #include "workflow/launcherupdate/ReinstallMark.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/posix/FileMove.h"
+#include "platform/posix/FileQueries.h"
 #include "platform/posix/RegularFile.h"
 #include "workflow/launcherupdate/DownloadedLauncher.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
@@ -15,11 +13,6 @@ namespace {
 constexpr char kMarkName[] = "Profiles/reinstall.mark";
 // A path, and nothing more.
 constexpr std::size_t kMaxMarkBytes = 4096;
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The folder of the download's launcher, as the launcher download starts it.
 std::string LauncherFolderOf(const std::string& download) {
@@ -32,15 +25,15 @@ std::string LauncherFolderOf(const std::string& download) {
 std::string ReinstallMarkPath(const std::string& root) { return root + "/" + kMarkName; }
 
 bool WriteReinstallMark(const std::string& root, const std::string& downloadFolder) {
-    return ReplaceFileWithBytes(ReinstallMarkPath(root), downloadFolder.data(), downloadFolder.size(), 0644) == 0;
+    return ReplaceFileWithBytes(ReinstallMarkPath(root), downloadFolder.data(), downloadFolder.size(), 0644).Ok();
 }
 
 ReinstallMark ReadReinstallMark(const std::string& root, const std::string& ownFolder) {
     ReinstallMark mark;
-    std::string download;
-    if (Posix::ReadRegularFile(ReinstallMarkPath(root).c_str(), Posix::Links::Refuse, kMaxMarkBytes, download) !=
-        Posix::ReadOutcome::Whole)
-        return mark;
+    const Posix::FileErrorOr<Posix::FileBytes> read =
+        Posix::ReadRegularFile(ReinstallMarkPath(root).c_str(), Posix::Links::Refuse, kMaxMarkBytes);
+    if (!read.Ok() || read->cut) return mark;
+    const std::string& download = read->bytes;
     mark.present = true;
     // The path comes from a file in the game folder: it counts only as a download of this
     // user's own that lies outside the game, as "/droptemp" would delete it.
@@ -48,10 +41,13 @@ ReinstallMark ReadReinstallMark(const std::string& root, const std::string& ownF
     if (folder.empty()) return mark;
     const std::string launcher = LauncherFolderOf(folder);
     // The reinstall moves the version file out of the download only once it has finished.
-    if (IsRegularFile(launcher + "/Launcher.exe") && IsRegularFile(launcher + "/game.version")) mark.unfinished = folder;
+    if (Posix::IsRegularFile(launcher + "/Launcher.exe", Posix::Links::Refuse) &&
+        Posix::IsRegularFile(launcher + "/game.version", Posix::Links::Refuse))
+        mark.unfinished = folder;
     return mark;
 }
 
 bool RemoveReinstallMark(const std::string& root) {
-    return ::unlink(ReinstallMarkPath(root).c_str()) == 0 || errno == ENOENT;
+    const Posix::FileError removed = Posix::RemoveFile(ReinstallMarkPath(root));
+    return removed.Ok() || removed.Code() == ENOENT;
 }

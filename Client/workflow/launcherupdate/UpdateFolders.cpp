@@ -1,39 +1,31 @@
 #include "workflow/launcherupdate/UpdateFolders.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "base/io/Path.h"
+#include "platform/posix/FileQueries.h"
 #include "shell/LauncherDownloadFolder.h"
 #include "workflow/launcherupdate/LauncherTree.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
+// The resolved path; "" when there is none.
 std::string Canonical(const std::string& path) {
     if (path.empty()) return std::string();
-    std::error_code error;
-    const fs::path resolved = fs::canonical(path, error);
-    return error ? std::string() : resolved.generic_string();
+    Posix::FileErrorOr<std::string> resolved = Posix::ResolvedPath(path);
+    return resolved.Ok() ? std::move(*resolved) : std::string();
 }
 
-// True when inner is outer or lies below it, compared component-wise.
+// True when inner is outer or lies below it, compared component-wise; everything lies
+// below "/".
 bool IsWithin(const std::string& inner, const std::string& outer) {
-    if (outer.empty() || inner.empty()) return false;
-    if (outer == "/") return true;
-    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                              inner[outer.size()] == '/');
-}
-
-bool IsDirectory(const std::string& path) {
-    std::error_code error;
-    return fs::is_directory(fs::symlink_status(path, error));
+    if (inner.empty()) return false;
+    return outer == "/" || Path::IsSameOrInside(String(inner.c_str()), String(outer.c_str()));
 }
 
 bool HasGameRootShape(const std::string& folder) {
-    return IsDirectory(folder + "/bin") && IsDirectory(folder + "/Profiles");
+    return Posix::IsFolder(folder + "/bin", Posix::Links::Refuse) &&
+           Posix::IsFolder(folder + "/Profiles", Posix::Links::Refuse);
 }
 
 // The canonical folder, or "" when working on it could take the system or the

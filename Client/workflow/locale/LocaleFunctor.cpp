@@ -2,15 +2,16 @@
 
 #include <string>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/posix/SettingsFile.h"
 #include "shell/LauncherConfig.h"
-#include "shell/PathText.h"
 #include "workflow/Settings.h"
 
 WideString ReadMainSite(const String& path) {
-    std::string bytes;
-    Posix::ReadSettingsFile(path.Std(), 2 * LocaleFunctor::kMaxMainSiteUnits, bytes);
+    // Its first units are all that is read of a longer file; an unreadable one is empty.
+    const Posix::FileErrorOr<Posix::FileBytes> read = Posix::ReadSettingsFile(path.Std(), 2 * LocaleFunctor::kMaxMainSiteUnits);
+    const std::string bytes = read.Ok() ? read->bytes : std::string();
     WideString text;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -37,7 +38,7 @@ bool LocaleFunctor::Save(const WideString& locale) {
 }
 
 bool LocaleFunctor::Load() {
-    const WideString mainSite = ReadMainSite(StrUtil::ToNarrow(PathText::Join(folder_, WideString(kMainSiteFile))));
+    const WideString mainSite = ReadMainSite(Path::JoinGeneric(String(folder_), String(WideString(kMainSiteFile))));
     view_->OnLoad(Settings::localization.GetWString(), mainSite);
     return true;
 }

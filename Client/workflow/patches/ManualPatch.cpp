@@ -1,8 +1,7 @@
 #include "workflow/patches/ManualPatch.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
@@ -16,9 +15,12 @@
 #include "engine/gamedata/GameVersion.h"
 #include "engine/gamedata/GameVersion5.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/FileQueries.h"
+#include "platform/posix/FolderListing.h"
+#include "platform/posix/NewFolder.h"
 #include "platform/posix/RegularFile.h"
+#include "platform/posix/UniqueFd.h"
 #include "shell/DemoMarker.h"
-#include "shell/PathText.h"
 #include "shell/html/HtmlScript.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
@@ -29,40 +31,33 @@ namespace {
 std::string Narrow(const WideString& text) { return StrUtil::ToNarrow(text).Std(); }
 WideString Wide(const std::string& text) { return StrUtil::ToWide(String(text.c_str())); }
 
-// The folder part of a path ("" when it has none); the root is its own last folder.
-WideString ParentFolder(const WideString& path) {
-    const std::u16string text = path.Std();
-    const std::size_t slash = text.find_last_of(u'/');
-    if (slash == std::u16string::npos || text == u"/") return WideString();
-    return WideString(std::u16string_view(text).substr(0, slash == 0 ? 1 : slash));
-}
-
-WideString LastComponent(const WideString& path) {
-    const std::u16string text = path.Std();
-    const std::size_t slash = text.find_last_of(u'/');
-    return WideString(std::u16string_view(text).substr(slash == std::u16string::npos ? 0 : slash + 1));
+// The player's folders and files are named as they stand on disk: '/' alone separates,
+// and a '\' or a ':' is a character of a name like any other.
+WideString Joined(const WideString& folder, const WideString& name) {
+    return WideString(Path::JoinGeneric(String(folder), String(name)));
 }
 
 enum class EntryType { File, Folder };
 
 // The names of the folder's entries of that type that match the mask (ASCII letter case
-// folded, as the desktop's file finders do), sorted so that every machine walks them in
-// the same order. Links are followed: the player's own folder may use them.
+// folded, as the desktop's file finders do), in the order of their names, so that every
+// machine walks them alike. Links are followed: the player's own folder may use them.
+// Whatever is not a folder counts as a file.
 std::vector<std::string> MatchingEntries(const WideString& folder, const WideString& mask, EntryType type) {
     std::vector<std::string> names;
     const std::string base = Narrow(folder);
     const std::string pattern = Narrow(mask);
-    DIR* dir = ::opendir(base.empty() ? "." : base.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == ".." || ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-        struct stat info {};
-        if (::stat(Narrow(ManualPatch::JoinPath(folder, Wide(name))).c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode) == (type == EntryType::Folder)) names.push_back(name);
+    const Posix::UniqueFd dir(::open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Valid()) return names;
+    const Posix::FileErrorOr<std::vector<Posix::ListedEntry>> entries = Posix::ListFolder(dir.Get());
+    if (!entries.Ok()) return names;
+    for (const Posix::ListedEntry& entry : *entries) {
+        const std::string& name = entry.name;
+        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+        const std::string path = Narrow(Joined(folder, Wide(name)));
+        if (!Posix::Exists(path, Posix::Links::Follow)) continue;
+        if (Posix::IsFolder(path, Posix::Links::Follow) == (type == EntryType::Folder)) names.push_back(name);
     }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -83,13 +78,6 @@ WideString NextFolderMask(const WideString& prefix0, const WideString& prefix1, 
     return WideString(std::u16string_view(mask));
 }
 
-WideString ManualPatch::JoinPath(const WideString& folder, const WideString& name) {
-    std::u16string joined = folder.Std();
-    if (!joined.empty() && joined.back() != u'/') joined += u'/';
-    joined += name.Std();
-    return WideString(std::u16string_view(joined));
-}
-
 WideString ManualPatch::GetCaption() { return LoadPlayerString(StringId::GameName); }
 
 WideString ManualPatch::GetApplierName() { return LoadResString(StringId::PatchApplier); }
@@ -100,12 +88,11 @@ namespace {
 // folder is one the player chose on disk, so its path is read as it stands rather than
 // as a name inside the game.
 WideString SignedVersionIn(const WideString& path) {
-    std::string bytes;
-    if (Posix::ReadRegularFile(StrUtil::ToNarrow(path).CStr(), Posix::Links::Follow, Game::kMaxFolderListBytes, bytes) !=
-        Posix::ReadOutcome::Whole)
-        return WideString();
+    const Posix::FileErrorOr<Posix::FileBytes> read =
+        Posix::ReadRegularFile(StrUtil::ToNarrow(path).CStr(), Posix::Links::Follow, Game::kMaxFolderListBytes);
+    if (!read.Ok() || read->cut) return WideString();
     ByteVector vector;
-    vector.Append(bytes.data(), bytes.size());
+    vector.Append(read->bytes.data(), read->bytes.size());
     return Game::VersionTextOfBytes(Game::GameVersionFormat, vector);
 }
 
@@ -116,7 +103,7 @@ PatchFolderScan ManualPatch::ScanPatchFolder(const WideString& folder) {
     bool named = false;
     for (const std::string& file : MatchingEntries(folder, WideString(u"*.patch"), EntryType::File)) {
         const WideString name = Wide(file);
-        scan.entry.patchFiles.PushBack(JoinPath(folder, name));
+        scan.entry.patchFiles.PushBack(Joined(folder, name));
         WideStringVector fields;
         StrUtil::SplitW(name, WideString(u"_"), fields);
         // A name without both versions says nothing of where the patch leads.
@@ -128,14 +115,14 @@ PatchFolderScan ManualPatch::ScanPatchFolder(const WideString& folder) {
     }
     if (!named) return scan;
     scan.notAnnounced = CompareWithServerVersion(StrUtil::ToNarrow(scan.to)) > 0;
-    scan.entry.gameVersionFile = JoinPath(folder, WideString(u"game.version"));
+    scan.entry.gameVersionFile = Joined(folder, WideString(u"game.version"));
     scan.entry.version = scan.to;
     // The folder's version file becomes the game's once the patch is applied: only the
     // signed file of the version the patch leads to will do.
     if (SignedVersionIn(scan.entry.gameVersionFile) != scan.to) return scan;
     // The applier is only ever read here: whose program it is, nobody can tell yet.
     std::uint8_t digest[16];
-    if (!Game::Md5OfFile(StrUtil::ToNarrow(JoinPath(folder, GetApplierName())), digest)) return scan;
+    if (!Game::Md5OfFile(StrUtil::ToNarrow(Joined(folder, GetApplierName())), digest)) return scan;
     scan.applierMd5.assign(reinterpret_cast<const char*>(digest), sizeof digest);
     scan.usable = true;
     return scan;
@@ -146,7 +133,7 @@ bool ManualPatch::FindSubfolder(const WideString& parent, const WideString& mask
     for (const std::string& name : MatchingEntries(parent, mask, EntryType::Folder)) {
         const WideString wide = Wide(name);
         if (skip.count(wide.Std())) continue;
-        found = JoinPath(parent, wide);
+        found = Joined(parent, wide);
         return true;
     }
     return false;
@@ -164,7 +151,7 @@ std::optional<ManualPatch::Choice> ManualPatch::ChooseManualPatch(const WideStri
     std::string chosen;
     while (prompt_.ChooseFile(request, chosen)) {
         Choice choice;
-        choice.folder = ParentFolder(Wide(chosen));
+        choice.folder = WideString(Path::FolderOf(String(chosen.c_str())));
         choice.scan = ScanPatchFolder(choice.folder);
         const PatchFolderScan& scan = choice.scan;
         if (scan.notAnnounced) {
@@ -185,19 +172,19 @@ std::optional<ManualPatchChain> ManualPatch::Choose(const WideString& installedV
     std::optional<Choice> first = ChooseManualPatch(installedVersion);
     if (!first) return std::nullopt;
     ManualPatchChain chain;
-    chain.applierPath = JoinPath(first->folder, GetApplierName());
+    chain.applierPath = Joined(first->folder, GetApplierName());
     chain.entries.PushBack(first->scan.entry);
 
     // Each further folder must start where the chain has got to, be new to the walk, and
     // not lead back to a version the chain started from: so the walk always ends.
     std::vector<std::u16string> used {first->scan.from.Std()};
-    std::set<std::u16string> visited {LastComponent(first->folder).Std()};
+    std::set<std::u16string> visited {WideString(Path::LastComponent(String(first->folder))).Std()};
     WideString reached = first->scan.to;
     WideString mask = first->scan.nextMask;
-    const WideString parent = ParentFolder(first->folder);
+    const WideString parent(Path::FolderOf(String(first->folder)));
     WideString folder;
     while (!parent.IsEmpty() && FindSubfolder(parent, mask, visited, folder)) {
-        visited.insert(LastComponent(folder).Std());
+        visited.insert(WideString(Path::LastComponent(String(folder))).Std());
         const PatchFolderScan next = ScanPatchFolder(folder);
         // One applier applies the whole chain: a folder made for another one ends it.
         if (!next.usable || next.notAnnounced || next.applierMd5 != first->scan.applierMd5) break;
@@ -220,7 +207,7 @@ void ManualPatch::Tell(int stringId, std::initializer_list<WideString> values) {
 }
 
 std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatchChain& chosen) {
-    const WideString own = PathText::Join(places_.patchesFolder, WideString(kOwnFolder));
+    const WideString own = Joined(places_.patchesFolder, WideString(kOwnFolder));
     // What an earlier choice left is no part of this one.
     RemoveDownloadFolder(places_.patchesFolder, WideString(kOwnFolder));
     ManualPatchChain taken;
@@ -229,12 +216,12 @@ std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatch
     // Each folder in one of its own, numbered in chain order: the names of the files
     // inside are the applier's, the folders' names are the player's.
     const auto copy = [&](const WideString& source, const WideString& folder) {
-        const WideString target = JoinPath(folder, LastComponent(source));
-        copied = copied && Path::CreateFolders(StrUtil::ToNarrow(folder)) &&
-                 CopyFileReplacing(Narrow(source), Narrow(target), CopyMode::OfSource()) == 0;
+        const WideString target = Joined(folder, WideString(Path::LastComponent(String(source))));
+        copied = copied && Posix::MakeFolders(Narrow(folder), 0755).Ok() &&
+                 CopyFileReplacing(Narrow(source), Narrow(target), CopyMode::OfSource()).Ok();
         return target;
     };
-    const auto folderOf = [&own](std::size_t index) { return PathText::Join(own, StrUtil::Int64ToWide(index + 1)); };
+    const auto folderOf = [&own](std::size_t index) { return Joined(own, StrUtil::Int64ToWide(index + 1)); };
     for (std::size_t i = 0; i < chosen.entries.Size(); ++i) {
         const ManualPatchEntry& entry = chosen.entries[i];
         const WideString folder = folderOf(i);
@@ -267,10 +254,10 @@ std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatch
         }
         order.source = StrUtil::ToNarrow(chosen.applierPath);
         order.root = StrUtil::ToNarrow(folderOf(0));
-        order.relative = StrUtil::ToNarrow(LastComponent(chosen.applierPath));
+        order.relative = Path::LastComponent(String(chosen.applierPath));
         order.kind = Game::PlacementKind::Copy;
         const Game::PlacementOutcome outcome = Game::PlaceListedFile(order).outcome;
-        taken.applierPath = JoinPath(folderOf(0), LastComponent(chosen.applierPath));
+        taken.applierPath = Joined(folderOf(0), WideString(order.relative));
         listed = outcome == Game::PlacementOutcome::Placed;
         copied = listed || outcome == Game::PlacementOutcome::NotListed;
     }

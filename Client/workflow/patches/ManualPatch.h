@@ -90,9 +90,6 @@ public:
     // chain of the copies, or nothing (the player told why; no copy stays).
     std::optional<ManualPatchChain> TakeIntoOwnFolder(const ManualPatchChain& chosen);
 
-    // folder + '/' + name, the '/' left out when the folder is empty or ends in one. On
-    // Linux '\' and ':' are characters of names like any other.
-    static WideString JoinPath(const WideString& folder, const WideString& name);
     static WideString GetCaption();
     static WideString GetApplierName();
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "base/xml/ObjectRef.h"
 #include "base/xml/XMLChunkSaver.h"
@@ -12,13 +13,7 @@
 namespace {
 
 // Paths of a plan are kept in the generic form.
-WideString Generic(const WideString& path) {
-    WideString generic = path;
-    for (std::size_t i = 0; i < generic.Length(); ++i) {
-        if (generic[i] == u'\\') generic[i] = u'/';
-    }
-    return generic;
-}
+WideString Generic(const WideString& path) { return WideString(Path::Generic(String(path))); }
 
 // The text of the child element name; reading, an absent or unreadable one is "".
 void ExchangeText(IXmlSaver& saver, const char* name, WideString& text) {
@@ -66,12 +61,6 @@ void WritePatchFiles(IXmlSaver& saver, WideStringVector& files) {
     }
 }
 
-// The component after the last '/'; '\' does not separate in the text form's test.
-std::string_view LastComponent(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool IsVersionFileName(std::string_view name) {
     return StrUtil::EqualsIgnoringCase(name, "game.version");
 }
@@ -91,14 +80,12 @@ void MultiPatchItem::Exchange(IXmlSaver& saver) {
 }
 
 RefPtr<MultiPatch> MultiPatch::Load(const WideString& path) {
-    std::string bytes;
+    if (path.IsEmpty()) return nullptr;
     // The whole regular file or nothing: no FIFO, device, folder or link, nothing over the cap.
-    if (path.IsEmpty() ||
-        Posix::ReadRegularFile(StrUtil::ToNarrow(path).CStr(), Posix::Links::Refuse, kMaxFileBytes, bytes) !=
-            Posix::ReadOutcome::Whole ||
-        bytes.empty())
-        return nullptr;
-    return Read(bytes);
+    const Posix::FileErrorOr<Posix::FileBytes> read =
+        Posix::ReadRegularFile(StrUtil::ToNarrow(path).CStr(), Posix::Links::Refuse, kMaxFileBytes);
+    if (!read.Ok() || read->cut || read->bytes.empty()) return nullptr;
+    return Read(read->bytes);
 }
 
 RefPtr<MultiPatch> MultiPatch::Read(const std::string& bytes) {
@@ -119,7 +106,9 @@ RefPtr<MultiPatch> MultiPatch::ReadTextForm(const char* data, std::size_t length
         const std::size_t close = text.find('"', open + 1);
         if (close == std::string_view::npos) break;
         const std::string_view path = text.substr(open + 1, close - open - 1);
-        const std::string_view last = LastComponent(path);
+        // What follows the last '/' (all of it without one): a name of the text form is
+        // read as it stands, and a '\' in it separates nothing.
+        const std::string_view last = path.substr(path.rfind('/') + 1);
         if (IsVersionFileName(last)) {
             item.gameVersionFile = Generic(WideOf(path));
         } else {

@@ -6,6 +6,7 @@
 #include "base/xml/XMLChunkSaver.h"
 #include "base/xml/XmlExchange.h"
 #include "platform/posix/FileMove.h"
+#include "platform/posix/NewFolder.h"
 
 namespace {
 
@@ -54,6 +55,6 @@ bool WritePatchPlan(const MultiPatch& plan, const WideString& path) {
     String bytes;
     if (path.IsEmpty() || !PrintPatchPlan(plan, bytes)) return false;
     const String target = StrUtil::ToNarrow(path);
-    Path::CreateFolders(Path::ParentPath(target));
-    return ReplaceFileWithBytes(target.Std(), bytes.CStr(), bytes.Length(), 0644) == 0;
+    Posix::MakeFolders(Path::Generic(Path::ParentPath(target)).Std(), 0755);  // a failure shows in the write
+    return ReplaceFileWithBytes(target.Std(), bytes.CStr(), bytes.Length(), 0644).Ok();
 }

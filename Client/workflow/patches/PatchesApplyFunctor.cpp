@@ -1,8 +1,8 @@
 #include "workflow/patches/PatchesApplyFunctor.h"
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/checks/ListedPlacement.h"
-#include "shell/PathText.h"
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/patches/PatchPlanFile.h"
@@ -10,8 +10,8 @@
 ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
                                const Vector<RefPtr<Game::GameFolder::Content>>& records) {
     const String listedAs = String("bin/") + String(LoadResString(StringId::PatchApplier));
-    return [source = StrUtil::ToNarrow(from), folder = StrUtil::ToNarrow(PathText::Parent(to)),
-            name = StrUtil::ToNarrow(PathText::LastComponent(to)), records, listedAs](Game::CheckGate& gate) {
+    return [source = StrUtil::ToNarrow(from), folder = Path::FolderOf(String(to)),
+            name = Path::LastComponent(String(to)), records, listedAs](Game::CheckGate& gate) {
         Game::PlacementOrder order;
         order.source = source;
         order.root = folder;
@@ -23,7 +23,7 @@ ProgramCheck::Job PlaceApplier(const WideString& from, const WideString& to,
         const Game::Placement placed = Game::PlaceListedFile(order);
         ProgramCheck::Verdict verdict;
         verdict.file = listedAs;
-        verdict.error = placed.error;
+        verdict.error = placed.error.Code();
         switch (placed.outcome) {
         case Game::PlacementOutcome::Placed:
             verdict.outcome = ProgramCheck::Outcome::Passed;
@@ -48,11 +48,11 @@ RefPtr<PatchesApplyFunctor> PatchesApplyFunctor::Create(PatchesApplyView* view, 
 }
 
 WideString PatchesApplyFunctor::PlanPath() const {
-    return PathText::Join(params_->patchesDir, LoadResString(StringId::PatchPlanName));
+    return WideString(Path::JoinGeneric(String(params_->patchesDir), String(LoadResString(StringId::PatchPlanName))));
 }
 
 WideString PatchesApplyFunctor::ApplierDestination() const {
-    return PathText::Join(params_->binDir, LoadResString(StringId::PatchApplier));
+    return WideString(Path::JoinGeneric(String(params_->binDir), String(LoadResString(StringId::PatchApplier))));
 }
 
 bool PatchesApplyFunctor::WritePlan(const MultiPatch& plan) const { return WritePatchPlan(plan, PlanPath()); }

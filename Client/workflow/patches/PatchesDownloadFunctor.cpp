@@ -6,8 +6,9 @@
 #include "base/runtime/Log.h"
 #include "base/runtime/StrUtil.h"
 #include "engine/checks/SignedListing.h"
+#include "platform/posix/FileQueries.h"
+#include "platform/posix/NewFolder.h"
 #include "shell/DemoMarker.h"
-#include "shell/PathText.h"
 #include "shell/html/HtmlScript.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/VersionCompare.h"
@@ -43,7 +44,7 @@ RefPtr<PatchesDownloadFunctor> PatchesDownloadFunctor::Create(PatchesDownloadVie
                                                               EarlierFullVersion earlier) {
     if (!view || !patches || options.folder.IsEmpty()) return nullptr;
     // The session needs its folder; a first download makes it.
-    if (!Path::CreateFolders(String(options.folder))) return nullptr;
+    if (!Posix::MakeFolders(Path::Generic(String(options.folder)).Std(), 0755).Ok()) return nullptr;
     RefPtr<PatchesDownloadFunctor> functor(new PatchesDownloadFunctor(view, patches, options, demoPatches));
     functor->engine_ = DownloadEngine::Create(functor->options_, functor.Get());
     if (!functor->engine_) return nullptr;
@@ -61,7 +62,7 @@ PatchesDownloadFunctor::PatchesDownloadFunctor(PatchesDownloadView* view, PatchI
     options_.speedRule = DownloadSpeedRule::Channel;
     if (AppParams* params = GetAppParams()) {
         if (RefPtr<Game::IGameVersion> installed = params->GetGameVersion()) installedVersion_ = installed->GetVersion();
-        installedVersionFile_ = StrUtil::ToNarrow(PathText::Join(params->gameRoot, params->versionFile));
+        installedVersionFile_ = Path::JoinGeneric(String(params->gameRoot), String(params->versionFile));
     }
 }
 
@@ -151,7 +152,7 @@ PatchesDownloadFunctor::ItemFill PatchesDownloadFunctor::FillPatchItem(ITorrent&
     for (const String& path : files) {
         // Torrent paths are UTF-8 and were checked to stay below the folder.
         const String full = Path::Join(String(options_.folder), path);
-        if (!Path::FileExists(full)) return ItemFill::FileMissing;
+        if (!Posix::IsReadableFile(full.Std(), Posix::Links::Follow)) return ItemFill::FileMissing;
         const WideString wideFull(full);
         const WideString name = StrUtil::ToLowerAscii(WideString(Path::FileName(path)));
         if (name == applierName_) {

@@ -1,8 +1,8 @@
 #include "workflow/patches/VersionUpdateState.h"
 
+#include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
 #include "shell/AppParams.h"
-#include "shell/PathText.h"
 #include "shell/html/PageCommands.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
 #include "workflow/checks/InitialCheckFunctor.h"
@@ -35,7 +35,7 @@ VersionUpdateSteps VersionUpdateSteps::Default() {
         RefPtr<Game::IGameVersion> version = params->GetGameVersion();
         ManualPatchPlaces places;
         places.patchesFolder = params->patchesDir;
-        places.installedVersionFile = StrUtil::ToNarrow(PathText::Join(params->gameRoot, params->versionFile));
+        places.installedVersionFile = Path::JoinGeneric(String(params->gameRoot), String(params->versionFile));
         return ChooseManualPatchPlan(*prompt, version ? version->GetVersion() : WideString(), places);
     };
     steps.patchesApply = [](IMainWindow* window, CumulativePatch* plan) -> RefPtr<IPatchesApplyFunctor> {

@@ -1,19 +1,16 @@
 #include "workflow/repair/RepairFunctor.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "base/io/Path.h"
 #include "base/runtime/StrUtil.h"
+#include "platform/posix/FileQueries.h"
 #include "workflow/WorkflowValues.h"
 
 namespace {
 
 // Stale after a full repair in the progressive edition: the hub rebuilds them.
 void RemoveHubCaches(const WideString& gameFolder) {
-    std::error_code error;
-    std::filesystem::remove(Path::Join(StrUtil::ToNarrow(gameFolder), String("data/Packs/main.xml")).Std(), error);
-    std::filesystem::remove("VantryLight/VantryHub.ini", error);
+    Posix::RemoveFile(Path::Join(StrUtil::ToNarrow(gameFolder), String("data/Packs/main.xml")).Std());
+    Posix::RemoveFile("VantryLight/VantryHub.ini");
 }
 
 }  // namespace

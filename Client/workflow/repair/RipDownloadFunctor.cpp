@@ -7,39 +7,18 @@
 #include "engine/checks/RepairThread.h"
 #include "engine/servers/FetchedFiles.h"
 #include "platform/names/OutsideNames.h"
+#include "platform/posix/FileQueries.h"
+#include "platform/posix/NewFolder.h"
 #include "workflow/WorkflowValues.h"
 
-namespace {
-
-// Splits at the last '/' or '\': the folder part and the name.
-void SplitLast(const String& path, String& folder, String& name) {
-    std::size_t cut = 0;
-    bool found = false;
-    for (std::size_t i = 0; i < path.Length(); ++i) {
-        if (Path::IsSeparator(path[i])) {
-            cut = i;
-            found = true;
-        }
-    }
-    folder = found ? String(path.Substr(0, cut)) : String();
-    name = found ? String(path.Substr(cut + 1)) : path;
-}
-
-String LastComponent(const String& path) {
-    String folder, name;
-    SplitLast(path, folder, name);
-    return name;
-}
-
-}  // namespace
-
 bool IsLauncherRepair(const StringVector& damaged, const StringVector& launcherFiles) {
+    // The names come in either form, '\' or '/'.
     for (const String& path : damaged) {
-        String folder, name;
-        SplitLast(path, folder, name);
-        if (LastComponent(folder).Std().find("bin") == std::string::npos) continue;
+        const String generic = Path::Generic(path);
+        if (Path::LastComponent(Path::FolderOf(generic)).Std().find("bin") == std::string::npos) continue;
+        const String name = Path::FileName(generic);
         for (const String& launcherFile : launcherFiles) {
-            if (LastComponent(launcherFile) == name) return true;
+            if (Path::FileName(launcherFile) == name) return true;
         }
     }
     return false;
@@ -63,7 +42,7 @@ RefPtr<RipDownloadFunctor> RipDownloadFunctor::Create(RipDownloadView* view, App
     WideString folder = params->patchesDir;
     if (!subfolder.IsEmpty()) {
         folder = WideString(Path::Join(StrUtil::ToNarrow(folder), StrUtil::ToNarrow(subfolder)));
-        Path::CreateFolders(StrUtil::ToNarrow(folder));  // a failure shows when the session is made
+        Posix::MakeFolders(Path::Generic(String(folder)).Std(), 0755);  // a failure shows when the session is made
     }
     return Create(view, DownloadEngineOptions::Production(folder), params, rip, info);
 }

@@ -8,6 +8,8 @@
 
 #include "base/io/FindFiles.h"
 #include "base/io/Path.h"
+#include "platform/posix/FileQueries.h"
+#include "platform/posix/NewFolder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -115,15 +117,63 @@ TEST(PathText, PushBackGrowsByLength) {
     EXPECT_EQ(S(s), "abcde");
 }
 
+// The generic form: '/' alone separates. A path in the Windows form is made generic
+// first; a name on disk keeps a '\' or a ':' as one of its characters.
+TEST(PathGeneric, JoinsSplitsAndComparesGenericPaths) {
+    const struct {
+        const char *folder, *name, *joined;
+    } joins[] = {
+        {"../", "Patches/", "../Patches/"},
+        {"/a/b", "c", "/a/b/c"},
+        {"/a/b/", "c", "/a/b/c"},
+        {"", "c", "c"},
+        {"usb:", "c", "usb:/c"},
+        {"a\\b", "c\\d", "a\\b/c\\d"},
+    };
+    for (const auto& c : joins) EXPECT_EQ(S(Path::JoinGeneric(c.folder, c.name)), c.joined) << c.folder << " + " << c.name;
+    EXPECT_EQ(S(Path::Generic("C:\\Games\\Game")), "C:/Games/Game");
+    EXPECT_EQ(S(Path::JoinGeneric(Path::Generic("C:\\Games\\Game"), "bin/Launcher.exe")), "C:/Games/Game/bin/Launcher.exe");
+
+    const struct {
+        const char *path, *last, *folder, *trimmed;
+    } splits[] = {
+        {"/a/bin/", "bin", "/a", "/a/bin"},
+        {"Launcher.exe", "Launcher.exe", "", "Launcher.exe"},
+        {"/tmp/Upd/bin/Launcher.exe", "Launcher.exe", "/tmp/Upd/bin", "/tmp/Upd/bin/Launcher.exe"},
+        {"/Launcher.exe", "Launcher.exe", "/", "/Launcher.exe"},
+        {"/", "", "", "/"},
+        {"a//b//", "b", "a", "a//b"},
+        {"//x", "x", "/", "//x"},
+        {"Patch\\1/x.patch", "x.patch", "Patch\\1", "Patch\\1/x.patch"},
+    };
+    for (const auto& c : splits) {
+        EXPECT_EQ(S(Path::LastComponent(c.path)), c.last) << c.path;
+        EXPECT_EQ(S(Path::FolderOf(c.path)), c.folder) << c.path;
+        EXPECT_EQ(S(Path::WithoutTrailingSlashes(c.path)), c.trimmed) << c.path;
+    }
+
+    EXPECT_EQ(S(Path::ReplaceExtension("../bin/demo.bin", "old")), "../bin/demo.old");
+    EXPECT_EQ(S(Path::ReplaceExtension("../bin.d/demo", "old")), "../bin.d/demo.old");
+    EXPECT_TRUE(Path::IsSameOrInside("/g/bin/x", "/g"));
+    EXPECT_TRUE(Path::IsSameOrInside("/g", "/g/"));
+    EXPECT_FALSE(Path::IsSameOrInside("/gx/bin", "/g"));
+    EXPECT_FALSE(Path::IsSameOrInside("/G/bin", "/g"));  // letter case counts
+    EXPECT_FALSE(Path::IsSameOrInside("/g/bin", ""));
+    EXPECT_FALSE(Path::IsSameOrInside("/g/bin", "/"));
+}
+
+// Folders are made from a path in either form once it is made generic.
+bool MakeFolders(const std::string& path) { return Posix::MakeFolders(Path::Generic(path.c_str()).Std(), 0755).Ok(); }
+
 TEST(PathDisk, FoldersFilesAndCase) {
     TempDir dir;
-    EXPECT_TRUE(Path::CreateFolders((dir / "a/b\\c/").c_str()));
-    EXPECT_TRUE(Path::DirectoryExists((dir / "a/b/c").c_str()));
-    EXPECT_FALSE(Path::FileExists((dir / "a/b").c_str()));
+    EXPECT_TRUE(MakeFolders(dir / "a/b\\c/"));
+    EXPECT_TRUE(Posix::IsFolder(dir / "a/b/c", Posix::Links::Follow));
+    EXPECT_FALSE(Posix::IsReadableFile(dir / "a/b", Posix::Links::Follow));
     dir.WriteFile("a/b/File.TXT", "x");
-    EXPECT_TRUE(Path::FileExists((dir / "a/b/File.TXT").c_str()));
-    EXPECT_TRUE(Path::DirectoryExists((dir / "a/b/File.TXT").c_str()));
-    EXPECT_FALSE(Path::FileExists((dir / "a/b/missing").c_str()));
+    EXPECT_TRUE(Posix::IsReadableFile(dir / "a/b/File.TXT", Posix::Links::Follow));
+    EXPECT_TRUE(Posix::Exists(dir / "a/b/File.TXT", Posix::Links::Follow));
+    EXPECT_FALSE(Posix::IsReadableFile(dir / "a/b/missing", Posix::Links::Follow));
 
     String resolved;
     ASSERT_TRUE(Path::ResolveCase((dir / "A/B/file.txt").c_str(), resolved));
@@ -133,14 +183,14 @@ TEST(PathDisk, FoldersFilesAndCase) {
     EXPECT_EQ(S(Path::AbsolutePath((dir / "A/q/../B/").c_str())), dir / "a/b/");
 
     dir.WriteFile("a/b/blocker", "");
-    EXPECT_FALSE(Path::CreateFolders((dir / "a/b/blocker/sub/").c_str()));
+    EXPECT_FALSE(MakeFolders(dir / "a/b/blocker/sub/"));
 }
 
 // A repeated separator is one: every folder named is made, or the call fails.
-TEST(PathDisk, CreateFoldersMakesEveryFolderOfAPathWithRepeatedSeparators) {
+TEST(PathDisk, MakeFoldersMakesEveryFolderOfAPathWithRepeatedSeparators) {
     TempDir dir;
     for (const char* path : {"a//b", "c/./d/", "e\\\\f\\g", "h///i//"}) {
-        EXPECT_TRUE(Path::CreateFolders((dir / path).c_str())) << path;
+        EXPECT_TRUE(MakeFolders(dir / path)) << path;
     }
     for (const char* made : {"a/b", "c/d", "e/f/g", "h/i"}) {
         EXPECT_TRUE(std::filesystem::is_directory(dir / made)) << made;
@@ -153,7 +203,7 @@ TEST(PathDisk, TempNamesAndCurrentFolder) {
     ASSERT_FALSE(name.IsEmpty());
     EXPECT_EQ(S(Path::ParentPath(name)), dir.Path());
     EXPECT_EQ(S(Path::FileName(name)).substr(0, 3), "gam");
-    EXPECT_TRUE(Path::FileExists(name));
+    EXPECT_TRUE(Posix::IsReadableFile(name.Std(), Posix::Links::Follow));
     EXPECT_NE(S(Path::TempFileName(dir.Path().c_str(), "gam")), S(name));
     EXPECT_TRUE(Path::TempFileName((dir / "missing/").c_str(), "gam").IsEmpty());
 

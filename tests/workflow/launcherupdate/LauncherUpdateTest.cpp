@@ -323,7 +323,7 @@ TEST_F(LauncherUpdateTest, ARunningExecutableIsReportedLockedAndNothingIsCopiedO
     // A copy of a real program runs from the target bin: writing to it gives ETXTBSY.
     const std::string sleepPath = FindExecutableInPath("sleep");
     ASSERT_FALSE(sleepPath.empty());
-    ASSERT_EQ(CopyFileReplacing(sleepPath, dir / "game/bin/Launcher.exe"), 0);
+    ASSERT_EQ(CopyFileReplacing(sleepPath, dir / "game/bin/Launcher.exe").Code(), 0);
     ProcessHandle running = SpawnChild(SpawnRequest{dir / "game/bin/Launcher.exe", {"Launcher.exe", "120"}, ""});
     ASSERT_TRUE(running.IsValid());
     for (bool reinstall : {false, true}) {
