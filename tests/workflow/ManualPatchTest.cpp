@@ -167,6 +167,8 @@ TEST_F(ManualPatchTest, TheChainEndsAtAFolderThatDoesNotContinueIt) {
         {"no applier", "p_q_2_3_.patch", "", 1},
         {"not announced yet", "p_q_2_9.9_.patch", "exit 4", 1},
         {"leads back", "p_q_2_1_.patch", "exit 4", 1},
+        {"leads to an older version not walked", "p_q_2_1.5_.patch", "exit 4", 1},
+        {"stays at its version", "p_q_2_2_.patch", "exit 4", 1},
         {"continues", "p_q_2_3_.patch", "exit 4", 2},
     };
     for (const auto& c : cases) {
@@ -185,16 +187,16 @@ TEST_F(ManualPatchTest, TheChainEndsAtAFolderThatDoesNotContinueIt) {
 }
 
 TEST_F(ManualPatchTest, AFolderMatchingItsOwnNextMaskIsNotWalkedAgain) {
-    // The folder's patch leads 7 -> 2, and the mask of what follows 2 matches the folder
+    // The folder's patch leads 7 -> 8, and the mask of what follows 8 matches the folder
     // itself; the sibling that matches too starts elsewhere.
-    prompt.files.push_back(PatchFolder("a_b_2_x_.patch", {"a_b_7_2_.patch"}));
-    PatchFolder("a_b_2_z_.patch", {"a_b_9_3_.patch"});
+    prompt.files.push_back(PatchFolder("a_b_8_x_.patch", {"a_b_7_8_.patch"}));
+    PatchFolder("a_b_8_z_.patch", {"a_b_9_10_.patch"});
     prompt.answers.push_back(true);
 
     const std::optional<ManualPatchChain> chain = Choose("7");
     ASSERT_TRUE(chain);
     EXPECT_EQ(chain->entries.Size(), 1u);
-    EXPECT_EQ(prompt.shown.back().text, Text(FormatResString(165, {WideString(u"2")})));
+    EXPECT_EQ(prompt.shown.back().text, Text(FormatResString(165, {WideString(u"8")})));
     EXPECT_TRUE(Calls().empty());
 }
 
@@ -233,6 +235,9 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
         }(),
         PatchFolder("future", {"p_q_0.5_12.0_.patch"}),  // whatever its start
         PatchFolder("other start", {"p_q_1.0.0_1.0.2_.patch"}),
+        // Signed files of older versions would take the game back.
+        PatchFolder("leads back", {"p_q_1.0.1_1.0.0_.patch"}),
+        PatchFolder("stays", {"p_q_1.0.1_1.0.1_.patch"}),
         std::nullopt,
     };
     EXPECT_FALSE(Choose("1.0.1"));
@@ -241,6 +246,8 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
     const std::vector<std::string> expected = {
         missing, missing, missing, missing, missing, missing, missing, Text(LoadResString(163)),
         Text(FormatResString(162, {WideString(u"1.0.0"), WideString(u"1.0.1")})),
+        Text(FormatResString(StringId::ManualPatchNotNewer, {WideString(u"1.0.1"), WideString(u"1.0.0")})),
+        Text(FormatResString(StringId::ManualPatchNotNewer, {WideString(u"1.0.1"), WideString(u"1.0.1")})),
     };
     std::vector<std::string> messages;
     for (const ScriptedUserPrompt::Shown& shown : prompt.shown) {
@@ -250,7 +257,7 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
         }
     }
     EXPECT_EQ(messages, expected);
-    EXPECT_EQ(prompt.fileRequests.size(), 10u);
+    EXPECT_EQ(prompt.fileRequests.size(), 12u);
     EXPECT_TRUE(prompt.files.empty());
     EXPECT_TRUE(Calls().empty());
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "base/io/Path.h"
@@ -148,6 +147,7 @@ std::optional<ManualPatch::Choice> ManualPatch::ChooseManualPatch(const WideStri
     request.fileName = Narrow(applier);
     request.buttons = {Narrow(LoadPlayerString(StringId::ButtonOpen)), Narrow(LoadPlayerString(StringId::ButtonCancel))};
     const std::string caption = Narrow(GetCaption());
+    const auto leadsOn = VersionLeadsOn();
     std::string chosen;
     while (prompt_.ChooseFile(request, chosen)) {
         Choice choice;
@@ -156,8 +156,10 @@ std::optional<ManualPatch::Choice> ManualPatch::ChooseManualPatch(const WideStri
         const PatchFolderScan& scan = choice.scan;
         if (scan.notAnnounced) {
             prompt_.ShowMessage(Narrow(LoadPlayerString(StringId::ManualPatchNotAnnounced)), caption);
-        } else if (scan.usable && scan.from == installedVersion) {
+        } else if (scan.usable && scan.from == installedVersion && leadsOn(scan.from, scan.to)) {
             return choice;
+        } else if (scan.usable && scan.from == installedVersion) {
+            Tell(StringId::ManualPatchNotNewer, {scan.from, scan.to});
         } else if (scan.usable) {
             prompt_.ShowMessage(
                 Narrow(FormatPlayerString(StringId::ManualPatchOtherVersion, {scan.from, installedVersion})), caption);
@@ -176,8 +178,9 @@ std::optional<ManualPatchChain> ManualPatch::Choose(const WideString& installedV
     chain.entries.PushBack(first->scan.entry);
 
     // Each further folder must start where the chain has got to, be new to the walk, and
-    // not lead back to a version the chain started from: so the walk always ends.
-    std::vector<std::u16string> used {first->scan.from.Std()};
+    // lead on to a newer version, as the first one does: so the walk always ends, and
+    // never takes the game back to files the studio once signed.
+    const auto leadsOn = VersionLeadsOn();
     std::set<std::u16string> visited {WideString(Path::LastComponent(String(first->folder))).Std()};
     WideString reached = first->scan.to;
     WideString mask = first->scan.nextMask;
@@ -188,8 +191,7 @@ std::optional<ManualPatchChain> ManualPatch::Choose(const WideString& installedV
         const PatchFolderScan next = ScanPatchFolder(folder);
         // One applier applies the whole chain: a folder made for another one ends it.
         if (!next.usable || next.notAnnounced || next.applierMd5 != first->scan.applierMd5) break;
-        if (next.from != reached || std::find(used.begin(), used.end(), next.to.Std()) != used.end()) break;
-        used.push_back(next.from.Std());
+        if (next.from != reached || !leadsOn(next.from, next.to)) break;
         chain.entries.PushBack(next.entry);
         reached = next.to;
         mask = next.nextMask;
