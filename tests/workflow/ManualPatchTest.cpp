@@ -262,6 +262,59 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
     EXPECT_TRUE(Calls().empty());
 }
 
+// A version file that will not do is logged as refused, with what it is instead: in the
+// chosen folder, and in its copy in the launcher's folder (the player's folder changed
+// in between). A folder without one is only incomplete. The log opens once a process,
+// in this test's folder: ctest runs each test in a process of its own.
+TEST_F(ManualPatchTest, ARefusedVersionFileIsLoggedWithWhyItWasRefused) {
+    const std::string logPath = game / "Personal/Logs/Launcher.log";
+    const auto logText = [&] { return std::filesystem::exists(logPath) ? ReadWholeFile(logPath) : std::string(); };
+    const struct {
+        const char* name;
+        VersionFile versionFile;
+        bool copied;      // refused in the copy, not in the chosen folder
+        std::string why;  // "" when nothing is logged
+    } cases[] = {
+        {"unsigned, in the chosen folder", VersionFile::Unsigned, false, "it is no signed version file"},
+        {"of another version, in the chosen folder", VersionFile::OtherVersion, false, "it names 2.1"},
+        {"missing from the chosen folder", VersionFile::None, false, ""},
+        {"unsigned, once copied", VersionFile::Unsigned, true, "it is no signed version file"},
+        {"of another version, once copied", VersionFile::OtherVersion, true, "it names 2.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "set");
+        const std::string applier = PatchFolder("set/p_q_1_2_.patch", {"p_q_1_2_.patch"}, "exit 4", c.versionFile);
+        const std::string versionFile = dir / "set/p_q_1_2_.patch/game.version";
+        const std::size_t before = logText().size();
+        if (c.copied) {
+            ManualPatchEntry entry;
+            entry.version = WideString(u"2");
+            entry.gameVersionFile = Wide(versionFile);
+            entry.patchFiles.PushBack(Wide(dir / "set/p_q_1_2_.patch/p_q_1_2_.patch"));
+            ManualPatchChain chosen;
+            chosen.applierPath = Wide(applier);
+            chosen.entries.PushBack(entry);
+            EXPECT_FALSE(ManualPatch(prompt, Places()).TakeIntoOwnFolder(chosen));
+            EXPECT_FALSE(std::filesystem::exists(game / "Patches/Manual"));
+        } else {
+            prompt.files.push_back(applier);
+            EXPECT_FALSE(Choose("1"));
+        }
+        const std::string logged = logText().substr(before);
+        if (c.why.empty()) {
+            EXPECT_EQ(logged.find("refused"), std::string::npos) << logged;
+        } else {
+            EXPECT_NE(logged.find("patch from a folder refused (version): " + versionFile +
+                                  " is not the signed version file of 2: " + c.why + "\n"),
+                      std::string::npos)
+                << logged;
+            EXPECT_EQ(logged.find("(applier)"), std::string::npos) << logged;
+        }
+    }
+    EXPECT_TRUE(Calls().empty());
+}
+
 TEST_F(ManualPatchTest, CancellingOrAnsweringNoChangesNothing) {
     EXPECT_FALSE(Choose("1"));
     EXPECT_EQ(prompt.shown.size(), 1u);

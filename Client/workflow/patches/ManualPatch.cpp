@@ -95,6 +95,19 @@ WideString SignedVersionIn(const WideString& path) {
     return Game::VersionTextOfBytes(Game::GameVersionFormat, vector);
 }
 
+// A refusal in words for a maintainer, as a refused download is logged: what was
+// refused and why.
+void LogRefusal(const char* what, const std::string& why) {
+    if (std::ostream* log = GetLog(WideString(kPageLogName)))
+        *log << "patch from a folder refused (" << what << "): " << why << std::endl;
+}
+
+// named: the version the file names, "" when it is no signed version file.
+void LogRefusedVersionFile(const WideString& path, const WideString& expected, const WideString& named) {
+    LogRefusal("version", Narrow(path) + " is not the signed version file of " + Narrow(expected) +
+                              (named.IsEmpty() ? ": it is no signed version file" : ": it names " + Narrow(named)));
+}
+
 }  // namespace
 
 PatchFolderScan ManualPatch::ScanPatchFolder(const WideString& folder) {
@@ -118,7 +131,13 @@ PatchFolderScan ManualPatch::ScanPatchFolder(const WideString& folder) {
     scan.entry.version = scan.to;
     // The folder's version file becomes the game's once the patch is applied: only the
     // signed file of the version the patch leads to will do.
-    if (SignedVersionIn(scan.entry.gameVersionFile) != scan.to) return scan;
+    const WideString signedFor = SignedVersionIn(scan.entry.gameVersionFile);
+    if (signedFor != scan.to) {
+        // A folder without one is only incomplete; one with another file is refused.
+        if (Posix::Exists(Narrow(scan.entry.gameVersionFile), Posix::Links::Follow))
+            LogRefusedVersionFile(scan.entry.gameVersionFile, scan.to, signedFor);
+        return scan;
+    }
     // The applier is only ever read here: whose program it is, nobody can tell yet.
     std::uint8_t digest[16];
     if (!Game::Md5OfFile(StrUtil::ToNarrow(Joined(folder, GetApplierName())), digest)) return scan;
@@ -235,6 +254,8 @@ std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatch
         // The copy is what the applier installs: it must be the signed file of its version.
         lastListing = Game::LoadSignedVersion(StrUtil::ToNarrow(kept.gameVersionFile));
         if (!lastListing || lastListing->GetVersion() != entry.version) {
+            LogRefusedVersionFile(entry.gameVersionFile, entry.version,
+                                  lastListing ? lastListing->GetVersion() : WideString());
             lastListing = nullptr;
             break;
         }
@@ -270,9 +291,9 @@ std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatch
     }
     if (!listed) {
         RemoveDownloadFolder(places_.patchesFolder, WideString(kOwnFolder));
-        if (std::ostream* log = GetLog(WideString(kPageLogName)))
-            *log << "patch from a folder refused: " << Narrow(chosen.applierPath)
-                 << " is not as the signed version files list the applier" << std::endl;
+        // A refused version file was logged as such.
+        if (lastListing)
+            LogRefusal("applier", Narrow(chosen.applierPath) + " is not as the signed version files list the applier");
         const WideString& last = chosen.entries[chosen.entries.Size() - 1].version;
         Tell(StringId::ManualPatchApplierRefused, {last});
         return std::nullopt;
