@@ -141,10 +141,11 @@ public:
         server.Script("/upd/CurrentVersion.xdb",
                       Reply::Document("<Base><gameVersion>" + announced + "</gameVersion></Base>"));
     }
-    // The server's new launcher: its program and its own version file.
-    void ServeLauncher(const std::string& program, const std::string& versionFile) {
-        const std::string torrent = swarm.Publish("Brennic", {{"Launcher.exe", program}, {"game.version", versionFile}},
-                                                  {.webSeeds = {swarm.WebSeedUrl()}});
+    // The server's new launcher: its program, its own version file and whatever else it brings.
+    void ServeLauncher(const std::string& program, const std::string& versionFile, const Payload& more = {}) {
+        Payload payload = {{"Launcher.exe", program}, {"game.version", versionFile}};
+        payload.insert(payload.end(), more.begin(), more.end());
+        const std::string torrent = swarm.Publish("Brennic", payload, {.webSeeds = {swarm.WebSeedUrl()}});
         ASSERT_FALSE(torrent.empty());
         server.Script("/upd/Launcher.torrent", Reply::Document(torrent));
     }
@@ -338,6 +339,20 @@ const Case kCases[] = {
          t.LauncherRoad();
      },
      false, [](HostileServerTest& t) { EXPECT_TRUE(t.page->Saw({u"LauncherDownload.OnRefused"})); }},
+    // A file whose name only contains the version file's: it is no version file, so the
+    // signed one must list it like every other file the new launcher installs.
+    {"a launcher with a file named like a version file",
+     [](HostileServerTest& t) {
+         t.ServeLauncher(t.recorder, Listing("1.0.1", {ListedFile("Launcher.exe", t.recorder)}),
+                         {{"x.game.version", "planted"}});
+         t.LauncherRoad();
+     },
+     false,
+     [](HostileServerTest& t) {
+         EXPECT_TRUE(t.page->Saw({u"LauncherDownload.OnRefused"}));
+         EXPECT_FALSE(fs::exists(t.game / "Profiles/x.game.version"));
+         EXPECT_FALSE(fs::exists(t.game / "bin/x.game.version"));
+     }},
     // The game's own program, changed by anything since it was installed.
     {"a game program changed in its middle",
      [](HostileServerTest& t) {

@@ -167,6 +167,8 @@ TEST_F(ManualPatchTest, TheChainEndsAtAFolderThatDoesNotContinueIt) {
         {"no applier", "p_q_2_3_.patch", "", 1},
         {"not announced yet", "p_q_2_9.9_.patch", "exit 4", 1},
         {"leads back", "p_q_2_1_.patch", "exit 4", 1},
+        {"leads to an older version not walked", "p_q_2_1.5_.patch", "exit 4", 1},
+        {"stays at its version", "p_q_2_2_.patch", "exit 4", 1},
         {"continues", "p_q_2_3_.patch", "exit 4", 2},
     };
     for (const auto& c : cases) {
@@ -185,16 +187,16 @@ TEST_F(ManualPatchTest, TheChainEndsAtAFolderThatDoesNotContinueIt) {
 }
 
 TEST_F(ManualPatchTest, AFolderMatchingItsOwnNextMaskIsNotWalkedAgain) {
-    // The folder's patch leads 7 -> 2, and the mask of what follows 2 matches the folder
+    // The folder's patch leads 7 -> 8, and the mask of what follows 8 matches the folder
     // itself; the sibling that matches too starts elsewhere.
-    prompt.files.push_back(PatchFolder("a_b_2_x_.patch", {"a_b_7_2_.patch"}));
-    PatchFolder("a_b_2_z_.patch", {"a_b_9_3_.patch"});
+    prompt.files.push_back(PatchFolder("a_b_8_x_.patch", {"a_b_7_8_.patch"}));
+    PatchFolder("a_b_8_z_.patch", {"a_b_9_10_.patch"});
     prompt.answers.push_back(true);
 
     const std::optional<ManualPatchChain> chain = Choose("7");
     ASSERT_TRUE(chain);
     EXPECT_EQ(chain->entries.Size(), 1u);
-    EXPECT_EQ(prompt.shown.back().text, Text(FormatResString(165, {WideString(u"2")})));
+    EXPECT_EQ(prompt.shown.back().text, Text(FormatResString(165, {WideString(u"8")})));
     EXPECT_TRUE(Calls().empty());
 }
 
@@ -233,6 +235,9 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
         }(),
         PatchFolder("future", {"p_q_0.5_12.0_.patch"}),  // whatever its start
         PatchFolder("other start", {"p_q_1.0.0_1.0.2_.patch"}),
+        // Signed files of older versions would take the game back.
+        PatchFolder("leads back", {"p_q_1.0.1_1.0.0_.patch"}),
+        PatchFolder("stays", {"p_q_1.0.1_1.0.1_.patch"}),
         std::nullopt,
     };
     EXPECT_FALSE(Choose("1.0.1"));
@@ -241,6 +246,8 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
     const std::vector<std::string> expected = {
         missing, missing, missing, missing, missing, missing, missing, Text(LoadResString(163)),
         Text(FormatResString(162, {WideString(u"1.0.0"), WideString(u"1.0.1")})),
+        Text(FormatResString(StringId::ManualPatchNotNewer, {WideString(u"1.0.1"), WideString(u"1.0.0")})),
+        Text(FormatResString(StringId::ManualPatchNotNewer, {WideString(u"1.0.1"), WideString(u"1.0.1")})),
     };
     std::vector<std::string> messages;
     for (const ScriptedUserPrompt::Shown& shown : prompt.shown) {
@@ -250,8 +257,61 @@ TEST_F(ManualPatchTest, RefusedFoldersAreExplainedAndTheDialogComesBack) {
         }
     }
     EXPECT_EQ(messages, expected);
-    EXPECT_EQ(prompt.fileRequests.size(), 10u);
+    EXPECT_EQ(prompt.fileRequests.size(), 12u);
     EXPECT_TRUE(prompt.files.empty());
+    EXPECT_TRUE(Calls().empty());
+}
+
+// A version file that will not do is logged as refused, with what it is instead: in the
+// chosen folder, and in its copy in the launcher's folder (the player's folder changed
+// in between). A folder without one is only incomplete. The log opens once a process,
+// in this test's folder: ctest runs each test in a process of its own.
+TEST_F(ManualPatchTest, ARefusedVersionFileIsLoggedWithWhyItWasRefused) {
+    const std::string logPath = game / "Personal/Logs/Launcher.log";
+    const auto logText = [&] { return std::filesystem::exists(logPath) ? ReadWholeFile(logPath) : std::string(); };
+    const struct {
+        const char* name;
+        VersionFile versionFile;
+        bool copied;      // refused in the copy, not in the chosen folder
+        std::string why;  // "" when nothing is logged
+    } cases[] = {
+        {"unsigned, in the chosen folder", VersionFile::Unsigned, false, "it is no signed version file"},
+        {"of another version, in the chosen folder", VersionFile::OtherVersion, false, "it names 2.1"},
+        {"missing from the chosen folder", VersionFile::None, false, ""},
+        {"unsigned, once copied", VersionFile::Unsigned, true, "it is no signed version file"},
+        {"of another version, once copied", VersionFile::OtherVersion, true, "it names 2.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "set");
+        const std::string applier = PatchFolder("set/p_q_1_2_.patch", {"p_q_1_2_.patch"}, "exit 4", c.versionFile);
+        const std::string versionFile = dir / "set/p_q_1_2_.patch/game.version";
+        const std::size_t before = logText().size();
+        if (c.copied) {
+            ManualPatchEntry entry;
+            entry.version = WideString(u"2");
+            entry.gameVersionFile = Wide(versionFile);
+            entry.patchFiles.PushBack(Wide(dir / "set/p_q_1_2_.patch/p_q_1_2_.patch"));
+            ManualPatchChain chosen;
+            chosen.applierPath = Wide(applier);
+            chosen.entries.PushBack(entry);
+            EXPECT_FALSE(ManualPatch(prompt, Places()).TakeIntoOwnFolder(chosen));
+            EXPECT_FALSE(std::filesystem::exists(game / "Patches/Manual"));
+        } else {
+            prompt.files.push_back(applier);
+            EXPECT_FALSE(Choose("1"));
+        }
+        const std::string logged = logText().substr(before);
+        if (c.why.empty()) {
+            EXPECT_EQ(logged.find("refused"), std::string::npos) << logged;
+        } else {
+            EXPECT_NE(logged.find("patch from a folder refused (version): " + versionFile +
+                                  " is not the signed version file of 2: " + c.why + "\n"),
+                      std::string::npos)
+                << logged;
+            EXPECT_EQ(logged.find("(applier)"), std::string::npos) << logged;
+        }
+    }
     EXPECT_TRUE(Calls().empty());
 }
 

@@ -38,9 +38,10 @@ constexpr int ManualPatchNotAnnounced = 163;
 constexpr int ManualPatchFilesMissing = 164;
 constexpr int ManualPatchConfirm = 165;
 // The patch from a folder: its files are not what their signed version files list, or
-// could not be copied into the launcher's folder.
+// could not be copied into the launcher's folder; its patch does not lead to a newer version.
 constexpr int ManualPatchApplierRefused = 192;
 constexpr int ManualPatchNotCopied = 193;
+constexpr int ManualPatchNotNewer = 194;
 constexpr int DemoMarker = 166;
 constexpr int DefaultHostPath = 167;
 constexpr int PatchesHistoryName = 168;

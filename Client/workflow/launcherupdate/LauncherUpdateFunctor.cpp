@@ -13,13 +13,12 @@
 #include "shell/resources/StringIds.h"
 #include "shell/resources/StringTable.h"
 #include "workflow/launcherupdate/DownloadedLauncherCheck.h"
+#include "workflow/launcherupdate/LauncherFileTarget.h"
 #include "workflow/launcherupdate/LauncherTree.h"
 #include "workflow/launcherupdate/ReinstallMark.h"
 #include "workflow/launcherupdate/UpdateFolders.h"
 
 namespace {
-
-constexpr char kVersionFileName[] = "game.version";
 
 // The version that a signed version file names; "" for anything else.
 String SignedVersionIn(const std::string& path) {
@@ -120,9 +119,7 @@ bool LauncherUpdateFunctor::MarkReinstall(const std::string& installation) {
 }
 
 std::string LauncherUpdateFunctor::TargetOf(const std::string& installation, const std::string& name) const {
-    // Version files belong to Profiles, everything else of the launcher to bin.
-    const bool version = name.find(kVersionFileName) != std::string::npos;
-    return installation + (version ? "/Profiles/" : "/bin/") + name;
+    return installation + "/" + LauncherFileTarget(name).relative;
 }
 
 bool LauncherUpdateFunctor::TestTargets(const std::string& installation, std::vector<std::string>& locked) {
@@ -138,24 +135,24 @@ bool LauncherUpdateFunctor::TestTargets(const std::string& installation, std::ve
     return passed;
 }
 
-std::string LauncherUpdateFunctor::VersionSource() const { return request_.ownFolder + "/" + kVersionFileName; }
+std::string LauncherUpdateFunctor::VersionSource() const { return request_.ownFolder + "/" + kLauncherVersionFileName; }
 
 bool LauncherUpdateFunctor::VersionFileFits(const std::string& installation, bool reinstall) const {
     // The launcher that started this one checked it already; this is the second line.
-    return LauncherVersionFits(SignedVersionIn(VersionSource()),
-                               SignedVersionIn(installation + "/Profiles/" + kVersionFileName), reinstall);
+    const std::string installed = TargetOf(installation, kLauncherVersionFileName);
+    return LauncherVersionFits(SignedVersionIn(VersionSource()), SignedVersionIn(installed), reinstall);
 }
 
 bool LauncherUpdateFunctor::MoveVersionFile(const std::string& installation) {
     // The installed version file is only ever replaced by a complete new one.
-    return CopyOwnFile(VersionSource(), installation + "/Profiles/" + kVersionFileName);
+    return CopyOwnFile(VersionSource(), TargetOf(installation, kLauncherVersionFileName));
 }
 
 bool LauncherUpdateFunctor::CopyOwnFiles(const std::string& installation) {
     std::vector<std::string> names;
     if (!OwnFiles(names)) return false;
     for (const std::string& name : names) {
-        if (name == kVersionFileName) continue;
+        if (LauncherFileTarget(name).versionFile) continue;
         if (!CopyOwnFile(request_.ownFolder + "/" + name, TargetOf(installation, name))) return false;
     }
     return true;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "base/io/Path.h"
@@ -96,6 +95,19 @@ WideString SignedVersionIn(const WideString& path) {
     return Game::VersionTextOfBytes(Game::GameVersionFormat, vector);
 }
 
+// A refusal in words for a maintainer, as a refused download is logged: what was
+// refused and why.
+void LogRefusal(const char* what, const std::string& why) {
+    if (std::ostream* log = GetLog(WideString(kPageLogName)))
+        *log << "patch from a folder refused (" << what << "): " << why << std::endl;
+}
+
+// named: the version the file names, "" when it is no signed version file.
+void LogRefusedVersionFile(const WideString& path, const WideString& expected, const WideString& named) {
+    LogRefusal("version", Narrow(path) + " is not the signed version file of " + Narrow(expected) +
+                              (named.IsEmpty() ? ": it is no signed version file" : ": it names " + Narrow(named)));
+}
+
 }  // namespace
 
 PatchFolderScan ManualPatch::ScanPatchFolder(const WideString& folder) {
@@ -119,7 +131,13 @@ PatchFolderScan ManualPatch::ScanPatchFolder(const WideString& folder) {
     scan.entry.version = scan.to;
     // The folder's version file becomes the game's once the patch is applied: only the
     // signed file of the version the patch leads to will do.
-    if (SignedVersionIn(scan.entry.gameVersionFile) != scan.to) return scan;
+    const WideString signedFor = SignedVersionIn(scan.entry.gameVersionFile);
+    if (signedFor != scan.to) {
+        // A folder without one is only incomplete; one with another file is refused.
+        if (Posix::Exists(Narrow(scan.entry.gameVersionFile), Posix::Links::Follow))
+            LogRefusedVersionFile(scan.entry.gameVersionFile, scan.to, signedFor);
+        return scan;
+    }
     // The applier is only ever read here: whose program it is, nobody can tell yet.
     std::uint8_t digest[16];
     if (!Game::Md5OfFile(StrUtil::ToNarrow(Joined(folder, GetApplierName())), digest)) return scan;
@@ -148,6 +166,7 @@ std::optional<ManualPatch::Choice> ManualPatch::ChooseManualPatch(const WideStri
     request.fileName = Narrow(applier);
     request.buttons = {Narrow(LoadPlayerString(StringId::ButtonOpen)), Narrow(LoadPlayerString(StringId::ButtonCancel))};
     const std::string caption = Narrow(GetCaption());
+    const auto leadsOn = VersionLeadsOn();
     std::string chosen;
     while (prompt_.ChooseFile(request, chosen)) {
         Choice choice;
@@ -156,8 +175,10 @@ std::optional<ManualPatch::Choice> ManualPatch::ChooseManualPatch(const WideStri
         const PatchFolderScan& scan = choice.scan;
         if (scan.notAnnounced) {
             prompt_.ShowMessage(Narrow(LoadPlayerString(StringId::ManualPatchNotAnnounced)), caption);
-        } else if (scan.usable && scan.from == installedVersion) {
+        } else if (scan.usable && scan.from == installedVersion && leadsOn(scan.from, scan.to)) {
             return choice;
+        } else if (scan.usable && scan.from == installedVersion) {
+            Tell(StringId::ManualPatchNotNewer, {scan.from, scan.to});
         } else if (scan.usable) {
             prompt_.ShowMessage(
                 Narrow(FormatPlayerString(StringId::ManualPatchOtherVersion, {scan.from, installedVersion})), caption);
@@ -176,8 +197,9 @@ std::optional<ManualPatchChain> ManualPatch::Choose(const WideString& installedV
     chain.entries.PushBack(first->scan.entry);
 
     // Each further folder must start where the chain has got to, be new to the walk, and
-    // not lead back to a version the chain started from: so the walk always ends.
-    std::vector<std::u16string> used {first->scan.from.Std()};
+    // lead on to a newer version, as the first one does: so the walk always ends, and
+    // never takes the game back to files the studio once signed.
+    const auto leadsOn = VersionLeadsOn();
     std::set<std::u16string> visited {WideString(Path::LastComponent(String(first->folder))).Std()};
     WideString reached = first->scan.to;
     WideString mask = first->scan.nextMask;
@@ -188,8 +210,7 @@ std::optional<ManualPatchChain> ManualPatch::Choose(const WideString& installedV
         const PatchFolderScan next = ScanPatchFolder(folder);
         // One applier applies the whole chain: a folder made for another one ends it.
         if (!next.usable || next.notAnnounced || next.applierMd5 != first->scan.applierMd5) break;
-        if (next.from != reached || std::find(used.begin(), used.end(), next.to.Std()) != used.end()) break;
-        used.push_back(next.from.Std());
+        if (next.from != reached || !leadsOn(next.from, next.to)) break;
         chain.entries.PushBack(next.entry);
         reached = next.to;
         mask = next.nextMask;
@@ -233,6 +254,8 @@ std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatch
         // The copy is what the applier installs: it must be the signed file of its version.
         lastListing = Game::LoadSignedVersion(StrUtil::ToNarrow(kept.gameVersionFile));
         if (!lastListing || lastListing->GetVersion() != entry.version) {
+            LogRefusedVersionFile(entry.gameVersionFile, entry.version,
+                                  lastListing ? lastListing->GetVersion() : WideString());
             lastListing = nullptr;
             break;
         }
@@ -268,9 +291,9 @@ std::optional<ManualPatchChain> ManualPatch::TakeIntoOwnFolder(const ManualPatch
     }
     if (!listed) {
         RemoveDownloadFolder(places_.patchesFolder, WideString(kOwnFolder));
-        if (std::ostream* log = GetLog(WideString(kPageLogName)))
-            *log << "patch from a folder refused: " << Narrow(chosen.applierPath)
-                 << " is not as the signed version files list the applier" << std::endl;
+        // A refused version file was logged as such.
+        if (lastListing)
+            LogRefusal("applier", Narrow(chosen.applierPath) + " is not as the signed version files list the applier");
         const WideString& last = chosen.entries[chosen.entries.Size() - 1].version;
         Tell(StringId::ManualPatchApplierRefused, {last});
         return std::nullopt;

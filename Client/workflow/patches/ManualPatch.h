@@ -1,15 +1,15 @@
 #pragma once
 // The manual patch: patches that already lie on disk instead of downloaded ones. The
 // player chooses the patch applier inside a patch folder; the folder's patch must lead
-// from the installed version to an announced one. Sibling folders that continue the
-// chain with the same applier (the same bytes) are followed, and after the player
-// confirms, every folder's files are copied into the launcher's own folder under the
-// patches folder ("Manual/") and checked there: each version file signed and naming its
-// folder's version, and the applier one that the last version file lists with its size
-// and MD5, or the installed one as the installed version file lists it. The chain is
-// handed back as the entries of a patch plan naming only those copies. Nothing in the
-// chosen folders is ever started: they may be anybody's. Everything runs on the UI
-// thread inside the command, with modal dialogs.
+// from the installed version to a newer, announced one. Sibling folders that continue
+// the chain, each to a newer version, with the same applier (the same bytes) are
+// followed, and after the player confirms, every folder's files are copied into the
+// launcher's own folder under the patches folder ("Manual/") and checked there: each
+// version file signed and naming its folder's version, and the applier one that the
+// last version file lists with its size and MD5, or the installed one as the installed
+// version file lists it. The chain is handed back as the entries of a patch plan naming
+// only those copies. Nothing in the chosen folders is ever started: they may be
+// anybody's. Everything runs on the UI thread inside the command, with modal dialogs.
 //
 // A patch folder holds the applier "VaraRurezod.exe", the target version's file
 // "game.version" and one or more "*.patch" files. A patch's name is split on '_' (empty
@@ -78,8 +78,8 @@ public:
         PatchFolderScan scan;
     };
     // Asks for an applier until its folder's patch starts at the installed version and
-    // makes an announced one, telling the player why a folder is refused; nothing when the
-    // dialog is cancelled.
+    // makes a newer, announced one, telling the player why a folder is refused; nothing
+    // when the dialog is cancelled.
     std::optional<Choice> ChooseManualPatch(const WideString& installedVersion);
 
     PatchFolderScan ScanPatchFolder(const WideString& folder);

@@ -108,6 +108,22 @@ TEST_F(LauncherUpdateTest, UpdateInstallsTheFilesAndMovesTheVersionFileToProfile
     EXPECT_EQ(entries.size(), 3u);
 }
 
+// Only the file named exactly as the version file is one: a name that merely looks like
+// it is a file of the launcher, which lands in bin where the check found it listed.
+// Nothing but the signed version file reaches Profiles.
+TEST_F(LauncherUpdateTest, OnlyTheVersionFileByItsExactNameGoesToProfiles) {
+    const std::vector<std::string> lookalikes = {"x.game.version", "game.version.old", "Game.Version"};
+    for (const std::string& name : lookalikes) dir.WriteFile("LAUdl0001/L/" + name, "planted " + name);
+    std::vector<std::string> locked;
+    ASSERT_EQ(Install(false, locked), LauncherUpdateFunctor::Updated);
+    for (const std::string& name : lookalikes) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dir.ReadFile("game/bin/" + name), "planted " + name);
+        EXPECT_FALSE(dir.Exists("game/Profiles/" + name));
+    }
+    EXPECT_EQ(dir.ReadFile("game/Profiles/game.version"), newVersion);
+}
+
 TEST_F(LauncherUpdateTest, ReinstallKeepsThePlayersDataAndModsAndDeletesLinksNotTheirTargets) {
     dir.WriteFile("outside/keep.txt", "outside the installation");
     ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "game/data/linked").c_str()), 0);
