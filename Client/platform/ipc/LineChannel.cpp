@@ -143,9 +143,12 @@ void LineChannel::OnReadable() {
     incoming_.append(chunk, static_cast<std::size_t>(got));
     // A handler may close or delete the channel's owner's interest: deliver from a copy
     // of what is complete, checking that the channel is still reading after each line.
+    // A close asked for meanwhile (a reply that found the peer gone) ends the delivery:
+    // what came after it is dropped with the channel.
     std::size_t start = 0;
     delivering_ = true;
-    for (std::size_t end; open_ && inSource_ && (end = incoming_.find('\n', start)) != std::string::npos;
+    for (std::size_t end;
+         open_ && !closePending_ && inSource_ && (end = incoming_.find('\n', start)) != std::string::npos;
          start = end + 1) {
         if (end - start > maxLine_) break;
         const std::string line = incoming_.substr(start, end - start);
