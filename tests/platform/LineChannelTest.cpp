@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ipc/LineChannel.h"
+#include "support/HoldingChild.h"
 #include "support/MainContextPump.h"
 
 // A handler that answers a line and finds the peer gone asks for the close in the middle
@@ -42,4 +43,22 @@ TEST(LineChannel, ALineReadAfterACloseWasAskedForIsNeverDelivered) {
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(channel.IsOpen());
     close(lines[1]);
+}
+
+// Lent to a program that is about to start, the socket blocks for that program; the
+// channel's last word to a peer that takes nothing still gives up within its bound.
+TEST(LineChannel, ALentSocketKeepsTheChannelsWritesWithinTheirBound) {
+    const int verdict = RunInChild(
+        [] {
+            int pair[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 3;
+            LineChannel channel(pair[0], dup(pair[0]), 1024, [](const std::string&) {}, [] {});
+            // More than the socket holds: the rest waits in the queue.
+            if (!channel.Send(std::string(8 << 20, 'x')) || channel.Flush(0)) return 3;
+            channel.LendDescriptors();
+            if ((fcntl(pair[0], F_GETFL) & O_NONBLOCK) != 0) return 2;
+            return channel.Send("last word") && !channel.Flush(50) ? 0 : 1;
+        },
+        5);
+    EXPECT_EQ(verdict, 0) << "-1: a write blocked, 1: the word was refused, 2: still non-blocking, 3: no set-up";
 }

@@ -13,9 +13,14 @@ namespace {
 
 constexpr std::size_t kReadChunk = 65536;
 
-void MakeNonBlocking(int fd) {
+void SetNonBlocking(int fd, bool nonBlocking) {
     const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    if (flags >= 0) fcntl(fd, F_SETFL, nonBlocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
+}
+
+void SetNonBlocking(int in, int out, bool nonBlocking) {
+    SetNonBlocking(in, nonBlocking);
+    if (out != in) SetNonBlocking(out, nonBlocking);
 }
 
 long long MonotonicMs() {
@@ -24,10 +29,10 @@ long long MonotonicMs() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A socket takes MSG_NOSIGNAL, so a peer that has gone is an error and never SIGPIPE;
-// a pipe is written plainly.
+// A socket takes MSG_NOSIGNAL, so a peer that has gone is an error and never SIGPIPE,
+// and MSG_DONTWAIT, so it never blocks even while lent; a pipe is written plainly.
 ssize_t WriteOut(int fd, const char* data, std::size_t size) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
+    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent >= 0 || errno != ENOTSOCK) return sent;
     return write(fd, data, size);
 }
@@ -49,8 +54,7 @@ struct LineChannelSources {
 
 LineChannel::LineChannel(int in, int out, std::size_t maxLine, LineHandler onLine, CloseHandler onClose)
     : in_(in), out_(out), maxLine_(maxLine), onLine_(std::move(onLine)), onClose_(std::move(onClose)) {
-    MakeNonBlocking(in_);
-    if (out_ != in_) MakeNonBlocking(out_);
+    SetNonBlocking(in_, out_, true);
     inSource_ = g_unix_fd_add(in_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &LineChannelSources::OnIn,
                               this);
 }
@@ -131,6 +135,10 @@ void LineChannel::FinishSending(int timeoutMs) {
     // A socket's peer reads its end now; a pipe's when every writer has closed it.
     shutdown(out_, SHUT_WR);
 }
+
+void LineChannel::LendDescriptors() { SetNonBlocking(in_, out_, false); }
+
+void LineChannel::TakeDescriptorsBack() { SetNonBlocking(in_, out_, true); }
 
 void LineChannel::OnReadable() {
     char chunk[kReadChunk];
