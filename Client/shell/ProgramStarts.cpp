@@ -78,7 +78,10 @@ bool StartSuccessor(std::optional<SpawnRequest> request) {
     if (!request) return false;
     PlayerLink* link = ThePlayerLink();
     if (link) link->HandTo(*request);
-    if (!StartDetached(request)) return false;
+    if (!StartDetached(request)) {
+        if (link) link->TakeBack();
+        return false;
+    }
     if (link) link->HandedTo();
     return true;
 }

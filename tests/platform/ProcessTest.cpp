@@ -3,9 +3,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstddef>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <unistd.h>
 
@@ -13,6 +19,9 @@
 #include "platform/process/ProcessInfo.h"
 #include "platform/process/ProcessSpawn.h"
 #include "support/ArgvRecord.h"
+#include "support/FileBytes.h"
+#include "support/HoldingChild.h"
+#include "support/RequiredEnvironment.h"
 #include "support/ScopedTempFolder.h"
 
 namespace {
@@ -273,4 +282,129 @@ TEST(SpawnProcess, AsAnotherUserTheChildHasItsIdsAndGroupsOrDoesNotRunAtAll) {
     errno = 0;
     EXPECT_EQ(SpawnProcess(request), -1);
     EXPECT_EQ(errno, EACCES);
+}
+
+namespace {
+
+// Moves fd to number, close-on-exec as all of ours are; a number < 0 is one out of
+// everyone's way.
+int MoveTo(int fd, int number) {
+    const int moved = number >= 0 ? dup3(fd, number, O_CLOEXEC) : fcntl(fd, F_DUPFD_CLOEXEC, 20);
+    close(fd);
+    return moved;
+}
+
+// How a start went, as the exit code of the test's child that made it.
+enum StartVerdict {
+    kStartRight,
+    kNotStarted,
+    kChildSawOtherDescriptors,
+    kFailedStartTakenForAStart,
+    kOtherReason,
+    kNoSetUp,
+};
+
+struct DescriptorLayout {
+    const char* what;
+    std::vector<int> oursClosed;
+    int inputAt;   // where the child's input lies on our side; < 0: anywhere past stderr
+    int handedAt;  // the same for the handed descriptor
+};
+
+// Starts a missing program and then one that checks what it got, each with an input, an
+// output and a handed lock file laid out as told: the first must be told as not started,
+// for its own reason, the second must see exactly its own descriptors.
+StartVerdict StartWith(const DescriptorLayout& layout, const std::optional<SpawnUser>& user,
+                       const std::string& lockFile, const std::string& missing) {
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return kNoSetUp;
+    in[0] = MoveTo(in[0], -1);
+    in[1] = MoveTo(in[1], -1);
+    out[0] = MoveTo(out[0], -1);
+    out[1] = MoveTo(out[1], -1);
+    int lock = MoveTo(open(lockFile.c_str(), O_RDWR | O_CLOEXEC), -1);
+    if (write(in[1], "hello\n", 6) != 6) return kNoSetUp;
+    close(in[1]);
+    for (int fd : layout.oursClosed) close(fd);
+    if (layout.inputAt >= 0) in[0] = MoveTo(in[0], layout.inputAt);
+    if (layout.handedAt >= 0) lock = MoveTo(lock, layout.handedAt);
+    if (in[0] < 0 || lock < 0) return kNoSetUp;
+
+    const std::string check = "read line && test \"$line\" = hello && test \"$(readlink /proc/self/fd/3)\" = '" +
+                              lockFile + "' && echo right";
+    SpawnRequest request{missing, {"sh", "-c", check}, ""};
+    request.standardInput = in[0];
+    request.standardOutput = out[1];
+    request.handedDescriptor = lock;
+    request.user = user;
+    errno = 0;
+    if (SpawnProcess(request) >= 0) return kFailedStartTakenForAStart;
+    if (errno != ENOENT) return kOtherReason;
+
+    request.program = "/bin/sh";
+    if (SpawnProcess(request) < 0) return kNotStarted;
+    close(out[1]);
+    std::string seen;
+    char chunk[64];
+    for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) seen.append(chunk, got);
+    return seen == "right\n" ? kStartRight : kChildSawOtherDescriptors;
+}
+
+// What a container's filter that predates close_range does to it.
+bool RefuseCloseRange() {
+    // The test's process makes native calls only: no architecture check is needed.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close_range, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// A launcher started with some of its standard descriptors closed: the pipes it makes
+// take their numbers, both those it hands to a child and the one on which a start as
+// another user reports.
+TEST(SpawnProcess, WhicheverOfOurStandardDescriptorsAreClosedTheChildGetsItsOwnAndFailuresAreTold) {
+    ScopedTempFolder temp;
+    fs::permissions(temp.Path(), fs::perms::all);
+    const std::string lockFile = temp / "installation.lock";
+    ASSERT_TRUE(WriteWholeFile(lockFile, ""));
+    const DescriptorLayout layouts[] = {
+        {"our standard input closed", {0}, -1, -1},
+        {"our standard input and output closed", {0, 1}, -1, -1},
+        {"all three closed", {0, 1, 2}, -1, -1},
+        {"the child's input already at its number", {0}, 0, -1},
+        {"the handed descriptor already at its number", {}, -1, kHandedDescriptor},
+    };
+    std::vector<std::optional<SpawnUser>> users = {std::nullopt};
+    if (geteuid() == 0) users.push_back(SpawnUser{65534, 65534, {65534}});
+    for (const DescriptorLayout& layout : layouts) {
+        for (const std::optional<SpawnUser>& user : users) {
+            SCOPED_TRACE(std::string(layout.what) + (user ? ", as another user" : ", as ourselves"));
+            const int verdict = RunInChild([&] { return StartWith(layout, user, lockFile, temp / "missing"); });
+            EXPECT_EQ(verdict, kStartRight) << "1: not started, 2: the child saw other descriptors, 3: a missing "
+                                               "program taken for started, 4: another reason, 5: no set-up";
+        }
+    }
+    if (users.size() == 1) SKIP_UNLESS_REQUIRED("only root starts programs as another user");
+}
+
+// Root's descriptors that cannot be closed would reach the other user's program: it does
+// not run, and the start tells why.
+TEST(SpawnProcess, AsAnotherUserNothingRunsWhenOurDescriptorsCannotBeClosed) {
+    if (geteuid() != 0) SKIP_UNLESS_REQUIRED("only root starts programs as another user");
+    const int verdict = RunInChild([] {
+        if (!RefuseCloseRange()) return kNoSetUp;
+        SpawnRequest request{"/bin/true", {}, ""};
+        request.user = SpawnUser{65534, 65534, {65534}};
+        errno = 0;
+        if (SpawnProcess(request) >= 0) return kFailedStartTakenForAStart;
+        return errno == EPERM ? kStartRight : kOtherReason;
+    });
+    EXPECT_EQ(verdict, kStartRight) << "3: the program was started, 4: another reason, 5: no filter";
 }

@@ -4,10 +4,12 @@
 // side goes; the player's side tells pkexec's refusals apart.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <glib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -189,17 +191,26 @@ TEST(RelayedWindow, ACommandThatAsksThePlayerGetsItsAnswerWhileItRuns) {
 
 // The applier or another launcher gets the link only once it has started: a program that
 // could not start leaves the link with this instance, which can still tell the player why.
-TEST(RelayedWindow, TheLinkIsHandedOnlyToAProgramThatStarted) {
+// The program gets the link blocking, as a program not ours expects it.
+TEST(RelayedWindow, TheLinkIsHandedOnlyToAProgramThatStartedAndBlockingToIt) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     PlayerLink link(pair[0], dup(pair[0]));
     PlayerEnd player(pair[1]);
     SetThePlayerLink(&link);
+    const auto nonBlocking = [&] { return (fcntl(pair[0], F_GETFL) & O_NONBLOCK) != 0; };
+    ASSERT_TRUE(nonBlocking());
     EXPECT_FALSE(StartSuccessor(SpawnRequest{"/nonexistent/VaraRurezod.exe", {}, ""}));
     EXPECT_TRUE(link.IsOpen());
+    EXPECT_TRUE(nonBlocking());
     EXPECT_TRUE(player.Read().empty());
-    // The program that starts holds the link: what it writes reaches the player.
-    EXPECT_TRUE(StartSuccessor(SpawnRequest{"/bin/sh", {"sh", "-c", "echo '[\"hello\",\"1\"]'"}, ""}));
+    // The program that starts holds the link: what it writes reaches the player. It says
+    // whether its standard input and output block (the kernel tells a descriptor's flags in
+    // octal; 04000 is O_NONBLOCK).
+    const std::string flags = "$(sed -n 's/^flags:[[:space:]]*//p' /proc/$$/fdinfo/";
+    const std::string speak = "if [ $(( (0" + flags + "0) | 0" + flags + "1)) & 04000 )) -eq 0 ]; then echo " +
+                              "'[\"hello\",\"blocking\"]'; else echo '[\"hello\",\"non-blocking\"]'; fi";
+    EXPECT_TRUE(StartSuccessor(SpawnRequest{"/bin/sh", {"sh", "-c", speak}, ""}));
     EXPECT_FALSE(link.IsOpen());
     std::vector<WideStringVector> lines;
     for (int i = 0; i < 100 && lines.size() < 2; ++i) {
@@ -209,8 +220,12 @@ TEST(RelayedWindow, TheLinkIsHandedOnlyToAProgramThatStarted) {
     // The program may speak before this instance's last word arrives; the player's side
     // takes them in either order.
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(HasKind(lines, u"hello"));
     EXPECT_TRUE(HasKind(lines, u"end"));
+    const auto hello = std::find_if(lines.begin(), lines.end(), [](const WideStringVector& line) {
+        return line[0].View() == u"hello" && line.Size() == 2;
+    });
+    ASSERT_NE(hello, lines.end());
+    EXPECT_EQ((*hello)[1].Std(), u"blocking");
     SetThePlayerLink(nullptr);
 }
 

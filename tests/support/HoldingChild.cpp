@@ -73,3 +73,14 @@ bool WaitForChildExit(pid_t pid, int& code) {
     code = WEXITSTATUS(status);
     return true;
 }
+
+int RunInChild(const std::function<int()>& body, unsigned boundSeconds) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        alarm(boundSeconds);
+        _exit(body());
+    }
+    int code = -1;
+    return WaitForChildExit(pid, code) ? code : -1;
+}

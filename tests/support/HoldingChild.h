@@ -35,3 +35,7 @@ private:
 // Waits for the child pid to end (through EINTR); false when it did not exit by itself,
 // else code is its exit code.
 bool WaitForChildExit(pid_t pid, int& code);
+// Runs body in a forked child, which may change its process as it likes (close its
+// standard descriptors, take a filter), and answers body's result as the child's exit
+// code; -1 when the child did not exit by itself within boundSeconds.
+int RunInChild(const std::function<int()>& body, unsigned boundSeconds = 20);

@@ -13,9 +13,14 @@ namespace {
 
 constexpr std::size_t kReadChunk = 65536;
 
-void MakeNonBlocking(int fd) {
+void SetNonBlocking(int fd, bool nonBlocking) {
     const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    if (flags >= 0) fcntl(fd, F_SETFL, nonBlocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
+}
+
+void SetNonBlocking(int in, int out, bool nonBlocking) {
+    SetNonBlocking(in, nonBlocking);
+    if (out != in) SetNonBlocking(out, nonBlocking);
 }
 
 long long MonotonicMs() {
@@ -24,10 +29,10 @@ long long MonotonicMs() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A socket takes MSG_NOSIGNAL, so a peer that has gone is an error and never SIGPIPE;
-// a pipe is written plainly.
+// A socket takes MSG_NOSIGNAL, so a peer that has gone is an error and never SIGPIPE,
+// and MSG_DONTWAIT, so it never blocks even while lent; a pipe is written plainly.
 ssize_t WriteOut(int fd, const char* data, std::size_t size) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
+    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent >= 0 || errno != ENOTSOCK) return sent;
     return write(fd, data, size);
 }
@@ -49,8 +54,7 @@ struct LineChannelSources {
 
 LineChannel::LineChannel(int in, int out, std::size_t maxLine, LineHandler onLine, CloseHandler onClose)
     : in_(in), out_(out), maxLine_(maxLine), onLine_(std::move(onLine)), onClose_(std::move(onClose)) {
-    MakeNonBlocking(in_);
-    if (out_ != in_) MakeNonBlocking(out_);
+    SetNonBlocking(in_, out_, true);
     inSource_ = g_unix_fd_add(in_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &LineChannelSources::OnIn,
                               this);
 }
@@ -132,6 +136,10 @@ void LineChannel::FinishSending(int timeoutMs) {
     shutdown(out_, SHUT_WR);
 }
 
+void LineChannel::LendDescriptors() { SetNonBlocking(in_, out_, false); }
+
+void LineChannel::TakeDescriptorsBack() { SetNonBlocking(in_, out_, true); }
+
 void LineChannel::OnReadable() {
     char chunk[kReadChunk];
     const ssize_t got = read(in_, chunk, sizeof chunk);
@@ -143,9 +151,12 @@ void LineChannel::OnReadable() {
     incoming_.append(chunk, static_cast<std::size_t>(got));
     // A handler may close or delete the channel's owner's interest: deliver from a copy
     // of what is complete, checking that the channel is still reading after each line.
+    // A close asked for meanwhile (a reply that found the peer gone) ends the delivery:
+    // what came after it is dropped with the channel.
     std::size_t start = 0;
     delivering_ = true;
-    for (std::size_t end; open_ && inSource_ && (end = incoming_.find('\n', start)) != std::string::npos;
+    for (std::size_t end;
+         open_ && !closePending_ && inSource_ && (end = incoming_.find('\n', start)) != std::string::npos;
          start = end + 1) {
         if (end - start > maxLine_) break;
         const std::string line = incoming_.substr(start, end - start);

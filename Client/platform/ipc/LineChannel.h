@@ -33,6 +33,13 @@ public:
     void StopReading();
     // Tells the peer that nothing more comes (its reads end), after the queue.
     void FinishSending(int timeoutMs);
+    // Before another program gets the descriptors: they become blocking, as a program not
+    // ours expects (the flag belongs to the open file, which that program shares). Before
+    // the loop turns again the owner stops the reading or takes them back; the channel's
+    // writes on a socket stay non-blocking, on a pipe they would block.
+    // TakeDescriptorsBack makes them non-blocking again, when that program did not start.
+    void LendDescriptors();
+    void TakeDescriptorsBack();
     bool IsOpen() const { return open_; }
     int InputDescriptor() const { return in_; }
     int OutputDescriptor() const { return out_; }

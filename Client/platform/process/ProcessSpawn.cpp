@@ -75,9 +75,16 @@ pid_t SpawnAsOurselves(const SpawnRequest& request, PreparedStart& start) {
     return pid;
 }
 
+// Puts fd at number for the exec. dup2 onto itself changes nothing, its close-on-exec
+// flag included, so a descriptor already at its number has the flag cleared by hand.
+bool PlaceForExec(int fd, int number) {
+    return fd == number ? fcntl(fd, F_SETFD, 0) == 0 : dup2(fd, number) >= 0;
+}
+
 // The child's half of a start as another user: only system calls from here on, as
 // after a fork of a process with threads nothing else is safe. Raw calls, because
 // glibc's setuid family would try to reach the threads the child no longer has.
+// report is past every number the child sets up (see OpenReport).
 [[noreturn]] void BecomeAndExec(const SpawnRequest& request, const PreparedStart& start, int report) {
     const SpawnUser& user = *request.user;
     int failed = 0;
@@ -86,21 +93,18 @@ pid_t SpawnAsOurselves(const SpawnRequest& request, PreparedStart& start) {
         syscall(SYS_setresuid, user.uid, user.uid, user.uid) != 0)
         failed = errno;
     if (!failed && !request.workingDir.empty() && chdir(request.workingDir.c_str()) != 0) failed = errno;
-    if (!failed && request.standardInput >= 0 && dup2(request.standardInput, 0) < 0) failed = errno;
-    if (!failed && request.standardOutput >= 0 && dup2(request.standardOutput, 1) < 0) failed = errno;
-    // The report moves out of the way of the handed descriptor's number.
-    const int keptFrom = request.handedDescriptor >= 0 ? kHandedDescriptor + 1 : 3;
-    if (!failed && report < keptFrom + 1) {
-        const int moved = fcntl(report, F_DUPFD_CLOEXEC, keptFrom + 1);
-        if (moved < 0) failed = errno;
-        else report = moved;
-    }
-    if (!failed && request.handedDescriptor >= 0 && dup2(request.handedDescriptor, kHandedDescriptor) < 0)
+    if (!failed && request.standardInput >= 0 && !PlaceForExec(request.standardInput, 0)) failed = errno;
+    if (!failed && request.standardOutput >= 0 && !PlaceForExec(request.standardOutput, 1)) failed = errno;
+    if (!failed && request.handedDescriptor >= 0 && !PlaceForExec(request.handedDescriptor, kHandedDescriptor))
         failed = errno;
+    // The program runs as the other user: a descriptor of ours left open would hand it
+    // what only root may hold, so a close that fails ends the start.
+    const int keptFrom = request.handedDescriptor >= 0 ? kHandedDescriptor + 1 : 3;
+    if (!failed && report > keptFrom &&
+        syscall(SYS_close_range, static_cast<unsigned>(keptFrom), static_cast<unsigned>(report - 1), 0u) != 0)
+        failed = errno;
+    if (!failed && syscall(SYS_close_range, static_cast<unsigned>(report + 1), UINT_MAX, 0u) != 0) failed = errno;
     if (!failed) {
-        if (report > keptFrom)
-            syscall(SYS_close_range, static_cast<unsigned>(keptFrom), static_cast<unsigned>(report - 1), 0u);
-        syscall(SYS_close_range, static_cast<unsigned>(report + 1), UINT_MAX, 0u);
         execve(request.program.c_str(), start.argv.data(), start.Environment());
         failed = errno;
     }
@@ -109,11 +113,27 @@ pid_t SpawnAsOurselves(const SpawnRequest& request, PreparedStart& start) {
     _exit(127);
 }
 
+// The pipe on which the child reports why it could not run the program, both ends past
+// the numbers the child sets up: with our standard input or output closed, a new pipe
+// takes 0 or 1, and the child's own standard descriptors would replace it.
+bool OpenReport(int report[2]) {
+    int fresh[2];
+    if (pipe2(fresh, O_CLOEXEC) != 0) return false;
+    report[0] = fcntl(fresh[0], F_DUPFD_CLOEXEC, kHandedDescriptor + 1);
+    report[1] = report[0] < 0 ? -1 : fcntl(fresh[1], F_DUPFD_CLOEXEC, kHandedDescriptor + 1);
+    const int error = errno;
+    close(fresh[0]);
+    close(fresh[1]);
+    if (report[1] >= 0) return true;
+    if (report[0] >= 0) close(report[0]);
+    errno = error;
+    return false;
+}
+
 pid_t SpawnAsAnotherUser(const SpawnRequest& request, PreparedStart& start) {
-    // The child reports why it could not run the program; a pipe that closes empty at
-    // the exec means it runs.
+    // A report pipe that closes empty at the exec means the program runs.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    if (!OpenReport(report)) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(report[0]);

@@ -159,8 +159,13 @@ void PlayerLink::OnClosed() {
 
 void PlayerLink::HandTo(SpawnRequest& request) {
     if (handedOver_ || !channel_.IsOpen()) return;
+    channel_.LendDescriptors();
     request.standardInput = channel_.InputDescriptor();
     request.standardOutput = channel_.OutputDescriptor();
+}
+
+void PlayerLink::TakeBack() {
+    if (!handedOver_ && channel_.IsOpen()) channel_.TakeDescriptorsBack();
 }
 
 void PlayerLink::HandedTo() {

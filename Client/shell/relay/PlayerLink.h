@@ -45,11 +45,13 @@ public:
     std::optional<WideStringVector> Ask(const WideStringVector& question);
     void SetListener(Listener* listener) { listener_ = listener; }
 
-    // Gives request the link as its standard input and output. Once that program has
-    // started, HandedTo tells the player that it speaks next, and this instance takes no
-    // more lines; a program that did not start leaves the link as it was.
+    // Gives request the link as its standard input and output, blocking as that program
+    // expects. Once that program has started, HandedTo tells the player that it speaks
+    // next, and this instance takes no more lines; when it did not start, TakeBack leaves
+    // the link as it was.
     void HandTo(SpawnRequest& request);
     void HandedTo();
+    void TakeBack();
     bool HandedOver() const { return handedOver_; }
     // The last word ("end exit", unless handed over), waited for a bounded time.
     void End();
