@@ -118,11 +118,14 @@ TEST_F(LauncherRun, AGameFolderWhoseNameIsNotUtf8IsRefusedByNameAndNothingIsMade
 TEST_F(LauncherRun, WhileAnApplierHoldsTheLockThePlanAndTemporaryFilesStayAndAfterItTheyGo) {
     WriteWholeFile(tree / "Profiles/Launcher.cfg", "hostIP = \"127.0.0.1\"\nhostPort = 9\n");
     InstallLauncher(tree / "bin/Launcher.exe");
-    const std::vector<std::string> left = {"bin/.Launcher.exe.Ab3dE6", "Profiles/.game.version.q1W2e3",
-                                           "Personal/.Global.cfg.zzzzzz", "Personal/Logs/.Launcher.log.A1b2C3",
-                                           "Patches/.Patches.torrent.000000"};
-    const std::vector<std::string> kept = {"bin/.Launcher.exe.Ab3dE", "bin/Launcher.exe.Ab3dE6",
-                                           "data/.World.pak.Ab3dE6"};
+    const std::vector<std::string> left = {
+        "bin/.Launcher.exe.launcher-Ab3dE6", "Profiles/.game.version.launcher-q1W2e3",
+        "Personal/.Global.cfg.launcher-zzzzzz", "Personal/Logs/.Launcher.log.launcher-A1b2C3",
+        "Patches/.Patches.torrent.launcher-000000"};
+    // The player's own files of a similar name, and one where the launcher writes nothing.
+    const std::vector<std::string> kept = {"bin/.Launcher.exe.launcher-Ab3dE", "bin/Launcher.exe.launcher-Ab3dE6",
+                                           "Personal/.Global.cfg.backup", "Profiles/.game.version.q1W2e3",
+                                           "data/.World.pak.launcher-Ab3dE6"};
     for (const std::string& name : left) WriteWholeFile(tree / name, "cut short");
     for (const std::string& name : kept) WriteWholeFile(tree / name, "the player's");
     WriteWholeFile(tree / "Patches/patching.cmd", "the applier's plan");
