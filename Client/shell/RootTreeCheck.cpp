@@ -52,6 +52,13 @@ WideString InBothLanguages(int id, std::initializer_list<WideString> values) {
     return text;
 }
 
+// True when nothing was found; otherwise the user is told what, and by whom it can be changed.
+bool NothingToTell(const std::optional<Posix::TreeFault>& fault) {
+    if (!fault) return true;
+    ShowMessageAlsoOnStderr(RootRefusalText(*fault), MessageStyle::IconError);
+    return false;
+}
+
 }  // namespace
 
 std::vector<Posix::TreeToCheck> TreesOfRun(const AppParams& params) {
@@ -98,7 +105,9 @@ bool RootMayWorkHere(const AppParams& params) {
     // Each reader checks its file again on the descriptor it reads through; this tells the
     // administrator before anything is written.
     if (!fault) fault = Posix::FindSettingsFileOthersCanChange(SettingsFilesOfRun(params));
-    if (!fault) return true;
-    ShowMessageAlsoOnStderr(RootRefusalText(*fault), MessageStyle::IconError);
-    return false;
+    return NothingToTell(fault);
+}
+
+bool RootMayRun(const std::string& ownPath) {
+    return NothingToTell(Posix::FindWhatOthersCanChange({{Path::FolderOf(String(ownPath.c_str())).Std(), true}}));
 }

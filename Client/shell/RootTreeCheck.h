@@ -1,8 +1,9 @@
 #pragma once
 // A launcher running as root works only on a game tree that no other user can change
 // (platform/posix/RootOnlyTree.h says why, and what is checked). It asks before it
-// writes anything, its log included. A launcher run by the player does not ask: the
-// tree is the player's, and so are the links in it (a packs folder on another disk).
+// writes anything, its log included. A launcher run by the player does not ask it of
+// its tree: the tree is the player's, and so are the links in it (a packs folder on
+// another disk). It asks only of what root would run, before it asks pkexec (RootMayRun).
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ std::vector<std::string> SettingsFilesOfRun(const AppParams& params);
 // by whom (a message box and stderr), and false. As root, what the launcher makes from
 // here on is closed to its group and to others (the umask).
 bool RootMayWorkHere(const AppParams& params);
+
+// True when pkexec may be asked to have root run the program at ownPath: only root can
+// change it, the programs beside it and below (root starts them from there), and the
+// folders on its way from "/". The player's launcher asks this before it asks pkexec: the
+// elevated instance's own check (RootMayWorkHere) comes only once root already runs the
+// program. Otherwise the user is told as RootMayWorkHere tells, and false.
+bool RootMayRun(const std::string& ownPath);
 
 // The message that names the fault: the path, its owner and its permissions, or why it
 // could not be checked; in Russian, then in English.

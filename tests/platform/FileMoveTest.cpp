@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix/FileMove.h"
+#include "support/AnotherUser.h"
 #include "support/LinkBait.h"
 
 namespace fs = std::filesystem;
@@ -263,6 +265,38 @@ TEST(FileMove, AReplacementThatIsNotCommittedLeavesTheTargetAndNoTemporaryFile) 
     EXPECT_EQ(Entries(folder.path), 1u);
 }
 
+// What lies beside a replacement cut short, and whether the next start removes it.
+struct Neighbour {
+    const char* name;
+    enum class Kind { File, Folder, Link, Fifo, AnotherUsersFile } kind;
+    bool goes;
+};
+
+const Neighbour kNeighbours[] = {
+    {".Profiles.cfg.launcher-q1W2e3", Neighbour::Kind::File, true},
+    {".x.launcher-000000", Neighbour::Kind::File, true},
+    {".x.launcher-AbCdEf", Neighbour::Kind::File, true},
+    // A player's own files of a similar name stay.
+    {".x.launcher-12345", Neighbour::Kind::File, false},
+    {".x.launcher-1234567", Neighbour::Kind::File, false},
+    {"x.launcher-123456", Neighbour::Kind::File, false},
+    {".x.123456", Neighbour::Kind::File, false},
+    {".bashrc.backup", Neighbour::Kind::File, false},
+    {".launcher-123456", Neighbour::Kind::File, false},
+    {"..launcher-123456", Neighbour::Kind::File, false},
+    {".x.Launcher-123456", Neighbour::Kind::File, false},
+    {".x.launcher_123456", Neighbour::Kind::File, false},
+    {".x-launcher-123456", Neighbour::Kind::File, false},
+    {".x.launcher-12345-", Neighbour::Kind::File, false},
+    {".x.launcher-12 456", Neighbour::Kind::File, false},
+    {".x.launcher-123456.bak", Neighbour::Kind::File, false},
+    // Of the right shape, but no file of this user's.
+    {".folder.launcher-AbCdEf", Neighbour::Kind::Folder, false},
+    {".link.launcher-AbCdEf", Neighbour::Kind::Link, false},
+    {".fifo.launcher-AbCdEf", Neighbour::Kind::Fifo, false},
+    {".theirs.launcher-AbCdEf", Neighbour::Kind::AnotherUsersFile, false},
+};
+
 // A replacement cut short by a kill leaves its temporary file; the next start removes
 // such files, and nothing else, whatever lies in the folder under a similar name.
 TEST(FileMove, WhatAReplacementCutShortLeftIsRemovedAndNothingElse) {
@@ -280,33 +314,51 @@ TEST(FileMove, WhatAReplacementCutShortLeftIsRemovedAndNothingElse) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(Entries(folder.path), 2u);
 
-    const std::vector<std::string> kept = {
-        ".Launcher.exe.AbC12", ".Launcher.exe.AbC1234", ".Launcher.exe.AbC12-", "Launcher.exe.AbC123",
-        "..AbC123", ".Launcher.exe_AbC123",
-    };
-    for (const std::string& name : kept) Write(folder / name, "kept");
-    Write(folder / ".Profiles.cfg.q1W2e3", "left too");
-    // A link of the pattern stays, and so does what it leads to; so do a folder and a FIFO.
     Write(folder / "target", "linked");
-    ASSERT_EQ(::symlink((folder / "target").c_str(), (folder / ".link.AbCdEf").c_str()), 0);
-    ASSERT_TRUE(fs::create_directory(folder / ".folder.AbCdEf"));
-    ASSERT_EQ(::mkfifo((folder / ".fifo.AbCdEf").c_str(), 0600), 0);
+    std::size_t going = 1;  // the one cut short
+    std::vector<std::string> laidOut;
+    for (const Neighbour& row : kNeighbours) {
+        const std::string path = folder / row.name;
+        switch (row.kind) {
+        case Neighbour::Kind::File:
+            Write(path, "a file");
+            break;
+        case Neighbour::Kind::Folder:
+            ASSERT_TRUE(fs::create_directory(path));
+            break;
+        case Neighbour::Kind::Link:
+            ASSERT_EQ(::symlink((folder / "target").c_str(), path.c_str()), 0);
+            break;
+        case Neighbour::Kind::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Neighbour::Kind::AnotherUsersFile:
+            // Only root can lay out another user's file.
+            if (!CanActAsAnotherUser()) continue;
+            Write(path, "theirs");
+            ASSERT_TRUE(GiveToAnotherUser(path));
+            break;
+        }
+        laidOut.push_back(row.name);
+        if (row.goes) ++going;
+    }
 
-    EXPECT_EQ(RemoveLeftReplacements(folder.path), 2);
-    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(RemoveLeftReplacements(folder.path), static_cast<int>(going));
+    for (const Neighbour& row : kNeighbours) {
+        if (std::find(laidOut.begin(), laidOut.end(), row.name) == laidOut.end()) continue;
+        std::error_code error;
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / row.name, error)), !row.goes) << row.name;
+    }
     EXPECT_EQ(Read(folder / "Launcher.exe"), "the launcher");
-    EXPECT_FALSE(fs::exists(folder / ".Profiles.cfg.q1W2e3"));
-    EXPECT_TRUE(fs::is_symlink(folder / ".link.AbCdEf"));
     EXPECT_EQ(Read(folder / "target"), "linked");
-    EXPECT_TRUE(fs::is_directory(folder / ".folder.AbCdEf"));
-    EXPECT_TRUE(fs::is_fifo(folder / ".fifo.AbCdEf"));
-    EXPECT_EQ(Entries(folder.path), kept.size() + 5);
+    // Launcher.exe, target, and what stays of the rest.
+    EXPECT_EQ(Entries(folder.path), 3 + laidOut.size() - going);
 
     // A link in the folder's place is not followed.
     ASSERT_EQ(::symlink(folder.path.c_str(), (folder / "linked-folder").c_str()), 0);
-    Write(folder / ".again.AbCdEf", "left");
+    Write(folder / ".again.launcher-AbCdEf", "left");
     EXPECT_EQ(RemoveLeftReplacements(folder / "linked-folder"), 0);
-    EXPECT_TRUE(fs::exists(folder / ".again.AbCdEf"));
+    EXPECT_TRUE(fs::exists(folder / ".again.launcher-AbCdEf"));
 }
 
 }  // namespace

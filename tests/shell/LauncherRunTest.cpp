@@ -2,19 +2,24 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 #include "base/runtime/NamedMutex.h"
 #include "base/runtime/StrUtil.h"
 #include "platform/process/ProcessHandle.h"
 #include "platform/process/ProcessSpawn.h"
+#include "shell/LauncherOnDisplay.h"
 #include "support/AnotherUser.h"
+#include "support/ArgvRecord.h"
 #include "support/GameTree.h"
 #include "support/OwnedTree.h"
 #include "shell/InstallationLock.h"
+#include "support/PrivateXvfb.h"
 #include "support/RequiredEnvironment.h"
 
 namespace {
@@ -113,11 +118,14 @@ TEST_F(LauncherRun, AGameFolderWhoseNameIsNotUtf8IsRefusedByNameAndNothingIsMade
 TEST_F(LauncherRun, WhileAnApplierHoldsTheLockThePlanAndTemporaryFilesStayAndAfterItTheyGo) {
     WriteWholeFile(tree / "Profiles/Launcher.cfg", "hostIP = \"127.0.0.1\"\nhostPort = 9\n");
     InstallLauncher(tree / "bin/Launcher.exe");
-    const std::vector<std::string> left = {"bin/.Launcher.exe.Ab3dE6", "Profiles/.game.version.q1W2e3",
-                                           "Personal/.Global.cfg.zzzzzz", "Personal/Logs/.Launcher.log.A1b2C3",
-                                           "Patches/.Patches.torrent.000000"};
-    const std::vector<std::string> kept = {"bin/.Launcher.exe.Ab3dE", "bin/Launcher.exe.Ab3dE6",
-                                           "data/.World.pak.Ab3dE6"};
+    const std::vector<std::string> left = {
+        "bin/.Launcher.exe.launcher-Ab3dE6", "Profiles/.game.version.launcher-q1W2e3",
+        "Personal/.Global.cfg.launcher-zzzzzz", "Personal/Logs/.Launcher.log.launcher-A1b2C3",
+        "Patches/.Patches.torrent.launcher-000000"};
+    // The player's own files of a similar name, and one where the launcher writes nothing.
+    const std::vector<std::string> kept = {"bin/.Launcher.exe.launcher-Ab3dE", "bin/Launcher.exe.launcher-Ab3dE6",
+                                           "Personal/.Global.cfg.backup", "Profiles/.game.version.q1W2e3",
+                                           "data/.World.pak.launcher-Ab3dE6"};
     for (const std::string& name : left) WriteWholeFile(tree / name, "cut short");
     for (const std::string& name : kept) WriteWholeFile(tree / name, "the player's");
     WriteWholeFile(tree / "Patches/patching.cmd", "the applier's plan");
@@ -326,6 +334,81 @@ TEST_F(LauncherRun, AsThePlayerDoesNotCheckAndRunsOnItsOwnTreeWithPacksLinkedEls
     for (const auto& entry : std::filesystem::directory_iterator(installed.base + "/run"))
         if (lstat(entry.path().c_str(), &info) == 0) owners.push_back(info.st_uid);
     EXPECT_EQ(owners, (std::vector<uid_t>{kAnotherUid, kAnotherUid}));
+}
+
+// Each row: what root would run, as the administrator installed it, but for one thing
+// another user can change. pkexec would have root run the launcher, and root then starts
+// the programs beside it: the player's launcher names that thing as a root launcher
+// would, and asks pkexec nothing. The last row changes nothing, and pkexec is asked.
+struct ProgramsRootWouldRun {
+    const char* name;
+    std::function<bool(const InstalledGame&)> layOut;
+    const char* faultAt;  // below the base; "" when nothing is at fault
+    const char* owner = "";
+};
+
+const ProgramsRootWouldRun kProgramsRootWouldRun[] = {
+    {"bin/ is open to its group, the player's",
+     [](const InstalledGame& g) { return MakeOwnedFolder(g.game + "/bin", 0775, 0, kAnotherUid); }, "home/game/bin",
+     "root (uid 0)"},
+    {"a folder above bin/ is another user's",
+     [](const InstalledGame& g) { return ::lchown((g.base + "/home").c_str(), kAnotherUid, kAnotherUid) == 0; },
+     "home", "nobody (uid 65534)"},
+    {"Launcher.exe is another user's",
+     [](const InstalledGame& g) { return ::lchown(g.Launcher().c_str(), kAnotherUid, kAnotherUid) == 0; },
+     "home/game/bin/Launcher.exe", "nobody (uid 65534)"},
+    {"the patch applier beside it is another user's",
+     [](const InstalledGame& g) {
+         return MakeOwnedFile(g.game + "/bin/VaraRurezod.exe", "#!/bin/sh\n", 0755, kAnotherUid);
+     },
+     "home/game/bin/VaraRurezod.exe", "nobody (uid 65534)"},
+    {"all is root's", [](const InstalledGame&) { return true; }, ""},
+};
+
+TEST_F(LauncherRun, AsThePlayerAsksPkexecOnlyWhenNobodyButRootCanChangeWhatRootWouldRun) {
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can lay out a game of root's and run it as a player");
+    // pkexec is asked only by a launcher with a window.
+    PrivateXvfb xvfb;
+    if (!xvfb.Start()) SKIP_UNLESS_REQUIRED("no Xvfb");
+    for (const ProgramsRootWouldRun& row : kProgramsRootWouldRun) {
+        SCOPED_TRACE(row.name);
+        const InstalledGame installed("home/game");
+        ASSERT_TRUE(installed.Install());
+        ASSERT_TRUE(row.layOut(installed));
+        // pkexec is a recorder; the player's session folder takes its record.
+        const std::string session = installed.base + "/session";
+        ASSERT_TRUE(MakeOwnedFolder(session, 0700, kAnotherUid, kAnotherUid));
+        std::filesystem::create_directories(installed.base + "/tools");
+        std::filesystem::copy_file(ARGV_RECORDER_PATH, installed.base + "/tools/pkexec");
+        const std::string record = session + "/pkexec.rec";
+        const char* path = std::getenv("PATH");
+        ProcessHandle launcher = StartLauncherAt(
+            tree, installed.Launcher(), xvfb.Display(), {}, "",
+            {"PATH=" + installed.base + "/tools:" + (path ? path : "/usr/bin:/bin"), "ARGV_RECORDER_OUT=" + record,
+             "XDG_RUNTIME_DIR=" + session, "HOME=" + session, "XDG_CACHE_HOME=" + session,
+             "XDG_CONFIG_HOME=" + session, "XDG_DATA_HOME=" + session},
+            true, kAnotherUid);
+        ASSERT_TRUE(launcher.IsValid());
+
+        if (*row.faultAt == '\0') {
+            ArgvRecord started;
+            EXPECT_TRUE(WaitForArgvRecord(record, 20000, started)) << Stderr();
+            EXPECT_EQ(started.argv, (std::vector<std::string>{installed.base + "/tools/pkexec", installed.Launcher(),
+                                                              "-UAC"}));
+        } else {
+            // Whichever comes first: the refusal, or pkexec's start.
+            const std::string fault = installed.base + "/" + row.faultAt + " (";
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (Stderr().find(fault) == std::string::npos && !std::filesystem::exists(record) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(std::filesystem::exists(record)) << "pkexec was started";
+            EXPECT_NE(Stderr().find(fault), std::string::npos) << Stderr();
+            EXPECT_NE(Stderr().find(row.owner), std::string::npos) << Stderr();
+        }
+        // The refusal's message box, or pkexec's question to try again, waits for a player.
+        WaitForLauncherExit(launcher, 0);
+    }
 }
 
 }  // namespace

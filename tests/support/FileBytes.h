@@ -11,7 +11,7 @@ std::string ReadWholeFile(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 bool FileExistsAt(const std::string& path);
 // Whether the folder of target holds a temporary file on its way to target: the
-// ".NAME.XXXXXX" of the file replacement, or a "NAME.tmp".
+// ".NAME.launcher-XXXXXX" of the file replacement, or a "NAME.tmp".
 bool HasTemporaryFileBeside(const std::string& target);
 // Bytes that differ from position to position, so a moved or changed byte shows;
 // reproducible, and different for each seed.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,11 @@
 #include "platform/posix/UniqueFd.h"
 
 namespace {
+
+// Between the target's name and what mkostemp fills in: it sets the launcher's
+// temporary files apart from a player's own dot files, which the clean-up must not meet.
+constexpr std::string_view kTemporaryMark = ".launcher-";
+constexpr std::size_t kFilled = 6;  // mkostemp's "XXXXXX"
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -47,7 +53,9 @@ FileReplacement::FileReplacement(const std::string& target, mode_t mode) : targe
         error_ = FileError(EISDIR);
         return;
     }
-    temporary_ = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+    temporary_ = FolderOf(target) + "/." + NameOf(target);
+    temporary_ += kTemporaryMark;
+    temporary_.append(kFilled, 'X');
     // mkostemp creates with O_EXCL: the bytes land in a file of our own, never through a link.
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
@@ -168,10 +176,11 @@ FileError MoveFileReplacing(const std::string& source, const std::string& target
 }
 
 bool IsReplacementTemporaryName(std::string_view name) {
-    constexpr std::size_t kFilled = 6;  // mkostemp's "XXXXXX"
-    // ".", at least one character of the target's name, ".", then the filled part.
-    if (name.size() < 3 + kFilled || name.front() != '.' || name[name.size() - kFilled - 1] != '.') return false;
-    for (const char c : name.substr(name.size() - kFilled)) {
+    // ".", at least one character of the target's name, the mark, then the filled part.
+    if (name.size() < 2 + kTemporaryMark.size() + kFilled || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - kTemporaryMark.size() - kFilled);
+    if (tail.substr(0, kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (const char c : tail.substr(kTemporaryMark.size())) {
         const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!alphanumeric) return false;
     }

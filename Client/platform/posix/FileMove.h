@@ -113,7 +113,8 @@ Posix::FileError MoveFileReplacing(const std::string& source, const std::string&
                                    const ReplacementCheck& check);
 
 // Whether name is one that a replacement gives its temporary file: ".", the target's
-// name, "." and the six letters or digits that mkostemp fills in.
+// name, ".launcher-" and the six letters or digits that mkostemp fills in
+// (".Launcher.cfg.launcher-q1W2e3"). Nothing else: a player's ".bashrc.backup" is not one.
 bool IsReplacementTemporaryName(std::string_view name);
 // Removes from folder what replacements cut short (a crash, a kill, a power cut) left
 // there: the regular files of this user named as IsReplacementTemporaryName says, each

@@ -13,6 +13,7 @@
 #include "platform/ipc/LineChannel.h"
 #include "platform/process/ChildReaper.h"
 #include "shell/ProgramStarts.h"
+#include "shell/RootTreeCheck.h"
 #include "shell/html/HTMLViewer.h"
 #include "shell/html/HtmlScript.h"
 #include "shell/html/ToolkitMessageSink.h"
@@ -268,6 +269,7 @@ ElevatedWindow::ElevatedWindow(IUiToolkit& toolkit, TimerHost* timers, AppParams
       ownPath_(std::move(ownPath)) {}
 
 ElevatedWindow::Outcome ElevatedWindow::RunOnce() {
+    if (!RootMayRun(ownPath_)) return Outcome::RootWouldRunWhatOthersCanChange;
     const std::optional<SpawnRequest> pkexec = BuildElevatedStart(ownPath_, params_.rip);
     if (!pkexec) return Outcome::PkexecMissing;
     RelaySession session(toolkit_, timers_, params_, address_, positionKey_);
@@ -277,7 +279,7 @@ ElevatedWindow::Outcome ElevatedWindow::RunOnce() {
 void ElevatedWindow::Run() {
     for (;;) {
         const Outcome outcome = RunOnce();
-        if (outcome == Outcome::Finished) return;
+        if (outcome == Outcome::Finished || outcome == Outcome::RootWouldRunWhatOthersCanChange) return;
         if (outcome == Outcome::StartOver) continue;
         if (!AskTryAgain(outcome)) return;
     }

@@ -6,6 +6,10 @@
 // goes there, every event comes back to the page, and its questions are asked here
 // (RelayProtocol.h). The window commands (ready, exit, restart, minimise) stay here.
 //
+// pkexec is asked only while nobody but root can change what root would run (the
+// launcher, the programs beside it, and the folders above them); otherwise the player is
+// told what, as a root launcher would, and the road ends.
+//
 // When pkexec is missing, cancelled or refused, or the elevated instance ends without a
 // word, the player is told and offered "Try again" or "Exit". A program the instance
 // hands the link to (the patch applier's restarted launcher) opens the window again;
@@ -26,6 +30,7 @@ public:
         Refused,          // not authorised, or no agent to ask (pkexec's 127)
         EndedUnexpectedly,  // the elevated instance ended without a word
         StartOver,        // a handed-over link ended without a new window
+        RootWouldRunWhatOthersCanChange,  // pkexec was not asked, and the player was told why
     };
 
     ElevatedWindow(IUiToolkit& toolkit, TimerHost* timers, AppParams& params, std::string address,

@@ -41,8 +41,8 @@ TEST(LinkedTarget, APackedFileTakesTheLinksName) {
 // link swapped in for it since is not written through.
 TEST(LinkedTarget, AMappedFileForWritingIsNotOpenedThroughALink) {
     TempDir dir;
-    const LinkBait bait(dir / "etc/shadow", dir / "game/.servers.xml.a1b2c3");
-    RefPtr<CMemoryMappedFile> file(new CMemoryMappedFile(String((dir / "game/.servers.xml.a1b2c3").c_str()),
+    const LinkBait bait(dir / "etc/shadow", dir / "game/.servers.xml.launcher-a1b2c3");
+    RefPtr<CMemoryMappedFile> file(new CMemoryMappedFile(String((dir / "game/.servers.xml.launcher-a1b2c3").c_str()),
                                                          FileSource::Write));
     file->Write("x", 1);
     file->Finish();

@@ -196,7 +196,7 @@ TEST_F(LauncherUpdateTest, TheMarkTellsAReinstallCutShortFromAFinishedOne) {
 }
 
 // The names in a folder that a player sees: hidden ones (a copy that a kill cut short
-// leaves as ".NAME.XXXXXX") left out.
+// leaves as ".NAME.launcher-XXXXXX") left out.
 std::vector<std::string> VisibleNames(const std::string& folder) {
     std::vector<FolderEntry> entries;
     ListFolder(folder, entries);
