@@ -45,17 +45,19 @@ std::string ModeText(mode_t mode, bool acl) {
 
 // The player's settings, the page's language among them, are read only once the tree
 // has passed: a refusal is said in Russian, then in English.
-WideString InBothLanguages(int id, std::initializer_list<WideString> values) {
-    WideString text = FillPlaceholders(LoadResString(id), values);
-    text += u"\n\n";
-    text += FillPlaceholders(LoadEnglishString(id), values);
-    return text;
+// A refusal told before root runs anything opens, in each language, with why root would.
+WideString InBothLanguages(int id, std::initializer_list<WideString> values, std::optional<int> preface) {
+    const auto say = [&](WideString (*load)(int)) {
+        WideString text = preface ? load(*preface) + u" " : WideString();
+        return text + FillPlaceholders(load(id), values);
+    };
+    return say(LoadResString) + u"\n\n" + say(LoadEnglishString);
 }
 
 // True when nothing was found; otherwise the user is told what, and by whom it can be changed.
-bool NothingToTell(const std::optional<Posix::TreeFault>& fault) {
+bool NothingToTell(const std::optional<Posix::TreeFault>& fault, std::optional<int> preface = std::nullopt) {
     if (!fault) return true;
-    ShowMessageAlsoOnStderr(RootRefusalText(*fault), MessageStyle::IconError);
+    ShowMessageAlsoOnStderr(RootRefusalText(*fault, preface), MessageStyle::IconError);
     return false;
 }
 
@@ -84,16 +86,17 @@ std::vector<std::string> SettingsFilesOfRun(const AppParams& params) {
     return files;
 }
 
-WideString RootRefusalText(const Posix::TreeFault& fault) {
+WideString RootRefusalText(const Posix::TreeFault& fault, std::optional<int> preface) {
     if (!fault.error.Ok())
-        return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(fault.error.Words())});
+        return InBothLanguages(StringId::RootCannotCheckTree, {Wide(fault.path), Wide(fault.error.Words())}, preface);
     const WideString path = Wide(fault.path);
     const WideString owner = Wide(OwnerText(fault.owner));
     const WideString mode = Wide(ModeText(fault.mode, !fault.acl.empty()));
-    if (!fault.acl.empty()) return InBothLanguages(StringId::RootRefusesAcl, {path, owner, mode, Wide(fault.acl)});
+    if (!fault.acl.empty()) return InBothLanguages(StringId::RootRefusesAcl, {path, owner, mode, Wide(fault.acl)}, preface);
     if (fault.links > 1)
-        return InBothLanguages(StringId::RootRefusesLinkedSettings, {path, owner, mode, Wide(std::to_string(fault.links))});
-    return InBothLanguages(StringId::RootRefusesTree, {path, owner, mode});
+        return InBothLanguages(StringId::RootRefusesLinkedSettings, {path, owner, mode, Wide(std::to_string(fault.links))},
+                               preface);
+    return InBothLanguages(StringId::RootRefusesTree, {path, owner, mode}, preface);
 }
 
 bool RootMayWorkHere(const AppParams& params) {
@@ -109,5 +112,6 @@ bool RootMayWorkHere(const AppParams& params) {
 }
 
 bool RootMayRun(const std::string& ownPath) {
-    return NothingToTell(Posix::FindWhatOthersCanChange({{Path::FolderOf(String(ownPath.c_str())).Std(), true}}));
+    return NothingToTell(Posix::FindWhatOthersCanChange({{Path::FolderOf(String(ownPath.c_str())).Std(), true}}),
+                         StringId::RootNotAskedFor);
 }

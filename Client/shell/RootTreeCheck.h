@@ -31,9 +31,11 @@ bool RootMayWorkHere(const AppParams& params);
 // change it, the programs beside it and below (root starts them from there), and the
 // folders on its way from "/". The player's launcher asks this before it asks pkexec: the
 // elevated instance's own check (RootMayWorkHere) comes only once root already runs the
-// program. Otherwise the user is told as RootMayWorkHere tells, and false.
+// program. Otherwise the user is told as RootMayWorkHere tells, after a sentence saying
+// that administrator rights are not asked for, and false.
 bool RootMayRun(const std::string& ownPath);
 
 // The message that names the fault: the path, its owner and its permissions, or why it
-// could not be checked; in Russian, then in English.
-WideString RootRefusalText(const Posix::TreeFault& fault);
+// could not be checked; in Russian, then in English. A preface, when given, opens each
+// language's text (the player's launcher says why root would have run).
+WideString RootRefusalText(const Posix::TreeFault& fault, std::optional<int> preface = std::nullopt);

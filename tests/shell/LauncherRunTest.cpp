@@ -405,6 +405,8 @@ TEST_F(LauncherRun, AsThePlayerAsksPkexecOnlyWhenNobodyButRootCanChangeWhatRootW
             EXPECT_FALSE(std::filesystem::exists(record)) << "pkexec was started";
             EXPECT_NE(Stderr().find(fault), std::string::npos) << Stderr();
             EXPECT_NE(Stderr().find(row.owner), std::string::npos) << Stderr();
+            // The player is told why root was not asked for, not that the launcher runs as root.
+            EXPECT_NE(Stderr().find("the launcher does not ask for them"), std::string::npos) << Stderr();
         }
         // The refusal's message box, or pkexec's question to try again, waits for a player.
         WaitForLauncherExit(launcher, 0);

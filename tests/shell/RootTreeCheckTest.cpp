@@ -12,6 +12,7 @@
 
 #include "CapturingSink.h"
 #include "shell/RootTreeCheck.h"
+#include "shell/resources/StringIds.h"
 
 namespace {
 
@@ -75,6 +76,17 @@ TEST(RootTreeCheck, TheMessageNamesThePathItsOwnerAndItsPermissionsInBothLanguag
     EXPECT_NE(Narrow(RootRefusalText(link)).find("(owner uid 4242, permissions lrwxrwxrwx)"), std::string::npos);
     EXPECT_NE(Narrow(RootRefusalText(unchecked)).find("/games/brennic/data/loop could not be checked: "),
               std::string::npos);
+}
+
+// Told before pkexec is asked, each language's text opens with why root would have run.
+TEST(RootTreeCheck, APrefaceOpensTheMessageInEachLanguage) {
+    const Posix::TreeFault others{"/games/brennic/bin", 65534, S_IFDIR | 0755, {}};
+    const std::string text = Narrow(RootRefusalText(others, StringId::RootNotAskedFor));
+    const std::size_t english = text.find("Updating this game needs administrator rights");
+    EXPECT_EQ(text.find("Для обновления этой игры нужны права администратора"), 0u) << text;
+    EXPECT_NE(english, std::string::npos) << text;
+    EXPECT_LT(text.find("/games/brennic/bin (владелец"), english);
+    EXPECT_LT(english, text.find("/games/brennic/bin (owner"));
 }
 
 // An ACL and a settings file's second name are not seen in the permissions: the message

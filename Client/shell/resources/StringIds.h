@@ -54,6 +54,8 @@ constexpr int RootCannotCheckTree = 178;
 // ... because an ACL lets another user write, or because a settings file has several names.
 constexpr int RootRefusesAcl = 185;
 constexpr int RootRefusesLinkedSettings = 186;
+// The player's launcher does not ask for administrator rights: root would run what others can change.
+constexpr int RootNotAskedFor = 195;
 // A launcher folder whose name is not UTF-8 text.
 constexpr int FolderNameNotText = 190;
 // The patch applier did not start once the window had closed.
