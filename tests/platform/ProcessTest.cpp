@@ -13,6 +13,7 @@
 #include "platform/process/ProcessInfo.h"
 #include "platform/process/ProcessSpawn.h"
 #include "support/ArgvRecord.h"
+#include "support/RequiredEnvironment.h"
 #include "support/ScopedTempFolder.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST(ProcessInfo, ReadsOwnAndParentImagesAndStripsTheDeletedSuffix) {
 namespace fs = std::filesystem;
 
 TEST(SpawnProcess, AsAnotherUserTheChildHasItsIdsAndGroupsOrDoesNotRunAtAll) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root starts programs as another user";
+    if (geteuid() != 0) SKIP_UNLESS_REQUIRED("only root starts programs as another user");
     ScopedTempFolder folder;
     fs::permissions(folder.Path(), fs::perms::all);
     const std::string out = folder / "ids";

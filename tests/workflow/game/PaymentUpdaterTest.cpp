@@ -11,6 +11,7 @@
 
 #include "platform/process/ProgramsUser.h"
 #include "support/ArgvRecord.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "workflow/game/PaymentUpdater.h"
 
@@ -79,7 +80,7 @@ TEST(PaymentUpdater, StartsOnlyAnExecutableUpdaterInItsFolder) {
 // Under an elevated launcher the updater is the player's: it runs with the player's ids
 // and environment, and not at all when the launcher cannot tell who the player is.
 TEST(PaymentUpdater, UnderAnElevatedLauncherRunsAsThePlayerOrNotAtAll) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root starts programs as another user";
+    if (geteuid() != 0) SKIP_UNLESS_REQUIRED("only root starts programs as another user");
     TempDir bin;
     fs::permissions(bin.Path(), fs::perms::all);
     fs::create_directories(bin / "ePay");
