@@ -23,17 +23,6 @@ std::int64_t NowMs() {
         .count();
 }
 
-// The folder the player's own programs keep their sockets in, as the player's session
-// names it (the hub finds it so): a name only, which root reaches as the player.
-std::string PlayersRuntimeFolder() {
-    const EnvironmentBlock session = ThePlayersEnvironment();
-    const std::string runtime = session.Get("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime[0] == '/') return runtime;
-    std::string cache = session.Get("XDG_CACHE_HOME");
-    if (cache.empty() || cache[0] != '/') cache = session.Get("HOME").empty() ? std::string() : session.Get("HOME") + "/.cache";
-    return cache.empty() || cache[0] != '/' ? std::string() : cache + "/brennic-launcher";
-}
-
 }  // namespace
 
 CInterComClient::CInterComClient(const StringVector& baseNames, const WideString& hubPath, int hubStartTimeoutMs,
@@ -46,10 +35,11 @@ CInterComClient::CInterComClient(const StringVector& baseNames, const WideString
       readBuffer_(kPacketBufferSize) {
     std::string folder = options.socketFolder.empty() ? OwnRuntimeFolder() : options.socketFolder;
     // An elevated launcher starts the hub as the player, and the hub listens in the
-    // player's runtime folder: root looks there, with the player's rights alone.
+    // player's runtime folder, as the player's session names it: root looks there, with
+    // the player's rights alone.
     if (options.socketFolder.empty() && ProgramsForThePlayerRunElsewhere()) {
         hubUser_ = ThePlayersAccount();
-        folder = hubUser_ ? PlayersRuntimeFolder() : std::string();
+        folder = hubUser_ ? RuntimeFolderOfSession(ThePlayersEnvironment()) : std::string();
     }
     for (const String& name : baseNames) pipePaths_.push_back(folder.empty() ? std::string() : folder + "/" + name.CStr());
     std::string path;

@@ -195,9 +195,13 @@ protected:
         // folders above it are root's and open to be entered.
         std::error_code error;
         for (const std::string& folder : {tree.Root(), work.Path(), session.Root()}) chmod(folder.c_str(), 0755);
-        for (const auto& entry : fs::recursive_directory_iterator(tree.Root(), error))
-            fs::permissions(entry.path(), fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove,
-                            error);
+        // Links stay as they are: a mode changed through one would change what it leads to,
+        // which may lie outside the tree.
+        for (const auto& entry : fs::recursive_directory_iterator(tree.Root(), error)) {
+            if (entry.is_symlink(error)) continue;
+            fs::permissions(entry.path(), fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove | fs::perm_options::nofollow, error);
+        }
         // The player's session: its folder holds the page driver's socket and the
         // launcher's own runtime folder and home.
         for (const char* folder : {"run", "home"}) fs::create_directories(session / folder);

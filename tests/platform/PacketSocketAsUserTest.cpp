@@ -15,6 +15,7 @@
 #include "platform/ipc/PacketSocket.h"
 #include "support/AnotherUser.h"
 #include "support/HoldingChild.h"
+#include "support/RequiredEnvironment.h"
 #include "support/ScopedTempFolder.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ bool Listen(const std::string& path) {
 }
 
 TEST(PacketSocket, ConnectAsReachesOnlyThatUsersListenersThroughNamesThatUserCanFollow) {
-    if (!CanActAsAnotherUser()) GTEST_SKIP() << "only root connects as another user";
+    if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root connects as another user");
     ScopedTempFolder temp;
     fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
     const std::string players = temp / "player";

@@ -248,7 +248,7 @@ TEST(ProcessInfo, ReadsOwnAndParentImagesAndStripsTheDeletedSuffix) {
 namespace fs = std::filesystem;
 
 TEST(SpawnProcess, AsAnotherUserTheChildHasItsIdsAndGroupsOrDoesNotRunAtAll) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root starts programs as another user";
+    if (geteuid() != 0) SKIP_UNLESS_REQUIRED("only root starts programs as another user");
     ScopedTempFolder folder;
     fs::permissions(folder.Path(), fs::perms::all);
     const std::string out = folder / "ids";

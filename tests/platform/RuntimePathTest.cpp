@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ipc/RuntimePath.h"
 #include "support/AnotherUser.h"
 #include "support/FileBytes.h"
 #include "support/RequiredEnvironment.h"
+#include "support/ScopeGuard.h"
 #include "support/ScopedTempFolder.h"
 
 namespace {
@@ -53,6 +56,45 @@ TEST(PrivateFolder, TheRuntimeFolderNamesObjectsWhenItIsOursAndClosed) {
         setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
     } else {
         unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+// The player's runtime folder as an elevated launcher reads it from the player's session:
+// only the session's variables count, never those of the process that asks.
+TEST(SessionRuntimeFolder, IsTheOneTheSessionNamesOrNone) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> session;
+        std::string expected;
+    } cases[] = {
+        {"a runtime folder", {{"XDG_RUNTIME_DIR", "/run/user/1000"}, {"HOME", "/home/p"}}, "/run/user/1000"},
+        {"a runtime folder as spelled", {{"XDG_RUNTIME_DIR", "/run/user/1000/"}}, "/run/user/1000/"},
+        {"a relative runtime folder", {{"XDG_RUNTIME_DIR", "run"}, {"HOME", "/home/p"}}, "/home/p/.cache/brennic-launcher"},
+        {"an empty runtime folder", {{"XDG_RUNTIME_DIR", ""}, {"HOME", "/home/p"}}, "/home/p/.cache/brennic-launcher"},
+        {"a cache folder of its own choice", {{"XDG_CACHE_HOME", "/home/p/cache"}, {"HOME", "/home/p"}},
+         "/home/p/cache/brennic-launcher"},
+        {"a cache folder and no home", {{"XDG_CACHE_HOME", "/home/p/cache"}}, "/home/p/cache/brennic-launcher"},
+        {"a relative cache folder", {{"XDG_CACHE_HOME", "cache"}, {"HOME", "/home/p"}}, "/home/p/.cache/brennic-launcher"},
+        {"a relative cache folder and no home", {{"XDG_CACHE_HOME", "cache"}}, ""},
+        {"a home alone", {{"HOME", "/home/p"}}, "/home/p/.cache/brennic-launcher"},
+        {"a relative home", {{"HOME", "home/p"}}, ""},
+        {"nothing", {}, ""},
+    };
+    // The asking process's own folders, which must not show through.
+    std::vector<std::pair<std::string, const char*>> saved;
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        if (value) saved.emplace_back(value, name);
+        setenv(name, "/ours", 1);
+    }
+    const ScopeGuard restore([&] {
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) unsetenv(name);
+        for (const auto& [value, name] : saved) setenv(name, value.c_str(), 1);
+    });
+    for (const auto& c : cases) {
+        EnvironmentBlock session;
+        for (const auto& [name, value] : c.session) ASSERT_TRUE(session.Set(name, value)) << c.name;
+        EXPECT_EQ(RuntimeFolderOfSession(session), c.expected) << c.name;
     }
 }
 

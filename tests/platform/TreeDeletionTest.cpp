@@ -35,7 +35,7 @@ std::string RealPath(const std::string& path) {
 TEST(TreeDeletion, OnlyAbsoluteCanonicalPathsPassTheCheck) {
     const std::vector<std::string> refused = {
         "", "/", "//", "/.", "//.", "/..", "/usr/..", "/usr/../", "/usr/.", "/./usr", "//usr", "/usr//lib",
-        "/usr/", "usr", "usr/lib", ".", "..", "./usr", "/home/player/Game/z/..", std::string("/usr\0/..", 8),
+        "/usr/", "usr", "usr/lib", "T/a", ".", "..", "./usr", "/home/player/Game/z/..", std::string("/usr\0/..", 8),
     };
     for (const std::string& path : refused) EXPECT_FALSE(Posix::IsCanonicalAbsolutePath(path)) << path;
     const std::vector<std::string> accepted = {"/usr", "/home/player/Game", "/a/.b", "/a/..b", "/a/b..", "/a/..."};
@@ -132,7 +132,9 @@ TEST_F(TreeDeletionTest, KeptFilesStayWithTheFoldersAboveThem) {
 }
 
 TEST_F(TreeDeletionTest, RefusesAPathThatIsNotCanonicalOrLeadsThroughALink) {
-    for (const std::string& path : {tree + "/a/..", tree + "/./a", tree + "//a", tree + "/a/", std::string("T/a")}) {
+    // Spellings of folders inside the temporary folder only: a relative one would name
+    // whatever the working folder holds, so relative spellings go to the path check alone.
+    for (const std::string& path : {tree + "/a/..", tree + "/./a", tree + "//a", tree + "/a/"}) {
         EXPECT_FALSE(Posix::DeleteTree(path).Ok()) << path;
         EXPECT_TRUE(ExistsAsName(tree + "/a/b/c/deep")) << path;
     }
@@ -190,19 +192,21 @@ TEST_F(TreeDeletionTest, AFolderItsOwnerMayNotReadIsStillEmptied) {
 // A download folder named with a trailing '/' (as a torrent's top folder is): a link in
 // its place goes as a name, and what it points to stays.
 TEST_F(TreeDeletionTest, ALinkInPlaceOfAFolderNamedWithATrailingSlashGoesAsALink) {
+    const std::string rip = tree + "/Rip";
     for (const char* spelling : {"/Rip/", "/Rip//", "/Rip"}) {
         SCOPED_TRACE(spelling);
-        ASSERT_EQ(::symlink((root + "/sibling").c_str(), (tree + "/Rip").c_str()), 0);
+        ASSERT_EQ(::symlink((root + "/sibling").c_str(), rip.c_str()), 0);
         const Posix::FileErrorOr<std::string> entry = Posix::CanonicalEntry(tree + spelling);
         ASSERT_TRUE(entry.Ok()) << entry.Error().Words();
-        EXPECT_TRUE(Posix::DeleteTree(*entry).Ok());
-        EXPECT_FALSE(ExistsAsName(tree + "/Rip"));
+        // Only the link's own name is ever handed to the deletion, never what the check made.
+        ASSERT_EQ(*entry, rip);
+        EXPECT_TRUE(Posix::DeleteTree(rip).Ok());
+        EXPECT_FALSE(ExistsAsName(rip));
         EXPECT_EQ(ReadWholeFile(root + "/sibling/canary"), "alive");
     }
-    for (const char* refused : {"", "/", "//", "/.."}) {
-        const Posix::FileErrorOr<std::string> entry = Posix::CanonicalEntry(refused);
-        EXPECT_FALSE(entry.Ok() && Posix::DeleteTree(*entry).Ok()) << refused;
-    }
+    // Spellings of the root go to the check alone.
+    for (const char* refused : {"", "/", "//", "/.."})
+        EXPECT_EQ(Posix::CanonicalEntry(refused).Error().Code(), EINVAL) << refused;
 }
 
 TEST_F(TreeDeletionTest, ATreeDeeperThanTheLauncherMakesIsLeft) {

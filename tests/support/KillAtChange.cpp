@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "support/TracedChild.h"
 
 namespace {
 
@@ -76,41 +76,20 @@ bool ChangesFiles(const __ptrace_syscall_info& call) {
     }
 }
 
-pid_t WaitFor(pid_t child, int& status) {
-    pid_t result;
-    do result = ::waitpid(child, &status, __WALL);
-    while (result < 0 && errno == EINTR);
-    return result;
-}
-
 }  // namespace
 
 ChangeRun RunKilledAtChange(int n, const std::function<int()>& work) {
     ChangeRun run;
-    const pid_t child = ::fork();
+    const pid_t child = StartTracedChild(work, PTRACE_O_TRACESYSGOOD);
     if (child < 0) {
         run.failed = true;
         return run;
     }
-    if (child == 0) {
-        // Stopped until the test traces it; _exit, since the test's own exit handlers
-        // belong to the test.
-        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
-        ::raise(SIGSTOP);
-        ::_exit(work());
-    }
     int status = 0;
-    if (WaitFor(child, status) != child || !WIFSTOPPED(status) ||
-        ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
-        ::kill(child, SIGKILL);
-        WaitFor(child, status);
-        run.failed = true;
-        return run;
-    }
     int passOn = 0;  // a signal of the child's own, delivered as it would have been
     while (::ptrace(PTRACE_SYSCALL, child, nullptr, passOn) == 0) {
         passOn = 0;
-        if (WaitFor(child, status) != child) break;
+        if (WaitForTraced(child, status) != child) break;
         if (WIFEXITED(status)) {
             run.exitCode = WEXITSTATUS(status);
             return run;
@@ -127,14 +106,14 @@ ChangeRun RunKilledAtChange(int n, const std::function<int()>& work) {
         if (run.changes + 1 == n) {
             // SIGKILL ends a traced child at once, before the call runs.
             ::kill(child, SIGKILL);
-            WaitFor(child, status);
+            WaitForTraced(child, status);
             run.killed = true;
             return run;
         }
         ++run.changes;
     }
     ::kill(child, SIGKILL);
-    WaitFor(child, status);
+    WaitForTraced(child, status);
     run.failed = true;
     return run;
 }

@@ -21,6 +21,7 @@
 #include "shell/AppParams.h"
 #include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/checks/CheckAttributesFunctor.h"
@@ -99,7 +100,7 @@ struct ModeSeam {
 class AttributeCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!BuiltInKeyIsSample()) GTEST_SKIP() << "the launcher was built with another version key";
+        if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the launcher was built with another version key");
         params = new AppParams();
         params->gameRoot = WideString(String(game.Path().c_str()));
         params->versionFile = WideString(u"Profiles/game.version");

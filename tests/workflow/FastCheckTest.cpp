@@ -9,6 +9,7 @@
 
 #include "RecordingWindow.h"
 #include "shell/AppParams.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/MainState.h"
@@ -26,7 +27,7 @@ constexpr std::uint8_t kStreamedLater = 0;
 class FastCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!BuiltInKeyIsSample()) GTEST_SKIP() << "the launcher was built with another version key";
+        if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the launcher was built with another version key");
         root = MainState::Create(&window);
     }
     void TearDown() override {

@@ -15,6 +15,7 @@
 #include "shell/AppParams.h"
 #include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/MainState.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 class FullCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!BuiltInKeyIsSample()) GTEST_SKIP() << "the launcher was built with another version key";
+        if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the launcher was built with another version key");
         UseNewParams();
         model.version = "5.2.17";
     }

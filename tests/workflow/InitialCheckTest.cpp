@@ -302,7 +302,7 @@ protected:
 // progress, the applier's plan stays, and once the applier has ended the page hears where
 // it stopped and the road goes on.
 TEST_F(LeftoversTest, WhileAnApplierWorksTheRoadWaitsThenTellsWhereItStopped) {
-    if (!BuiltInKeyIsSample()) GTEST_SKIP() << "the launcher was built with another version key";
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the launcher was built with another version key");
     InstallSignedVersion("1.0.1");
     WriteWholeFile(tree / "Patches/patching.cmd", XmlPlan({"1.0.2", "1.0.3"}));
     ApplierHoldingTheLock applier(NamedMutex::LockFilePath(InstallationLockName(WideString(u"../")).c_str()).Std());

@@ -14,6 +14,7 @@
 #include "support/GameTree.h"
 #include "support/JsonStrings.h"
 #include "support/MainContextPump.h"
+#include "support/RequiredEnvironment.h"
 #include "support/TempDir.h"
 #include "support/versions/SignedVersions.h"
 #include "workflow/MainState.h"
@@ -81,7 +82,7 @@ struct LanguageSwitchingPage : EventPage {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!BuiltInKeyIsSample()) GTEST_SKIP() << "the launcher was built with another version key";
+        if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the launcher was built with another version key");
         EnterRoadGame(toolkit, home, game);
         params = new AppParams();
         params->gameRoot = WideString(u"../");

@@ -54,7 +54,7 @@ std::vector<std::string> TorrentFiles(const std::string& bytes) {
 
 TEST(PatchRequestNginx, FindsTheChainOnAPublishedServerAndHandsOnItsTorrents) {
     if (NginxServer::Executable().empty()) SKIP_UNLESS_REQUIRED("nginx is not installed");
-    if (!BuiltInKeyIsSample()) GTEST_SKIP() << "the launcher was built with another version key";
+    if (!BuiltInKeyIsSample()) SKIP_UNLESS_REQUIRED("the launcher was built with another version key");
     TempDir work;
     std::vector<std::string> arguments = {"--out", work / "site/upd", "--current", "1.0.3", "--applier", work / "applier",
                                           "--web-seed", "http://127.0.0.1:1/upd/"};

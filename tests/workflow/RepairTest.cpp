@@ -2,7 +2,9 @@
 // download folder, a recording window, a clock the test moves in 500 ms ticks, and the
 // page's answers to the locked-file question as commands to the step.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "RecordingWindow.h"
 #include "shell/AppParams.h"
+#include "support/HeldRemoval.h"
 #include "support/MainContextPump.h"
 #include "support/ManualTimerHost.h"
 #include "support/TempDir.h"
@@ -231,6 +234,41 @@ TEST_F(RepairTest, TheProgressiveEditionDropsTheHubsCachesAfterAFullRepair) {
         EXPECT_EQ(tree.Exists("game/data/Packs/main.xml"), !c.dropped);
         EXPECT_EQ(tree.Exists("game/bin/VantryLight/VantryHub.ini"), !c.dropped);
     }
+}
+
+// Dropping the hub's caches may wait on a slow disk. The page's ticks read the worker's
+// report meanwhile, and must not wait with it: here the removal is held for three
+// seconds, and no tick may take one.
+TEST_F(RepairTest, ThePagesTicksGoOnWhileTheHubsCachesAreRemoved) {
+    Workflow::ProgressiveDownload() = true;
+    Workflow::MinimumCheck() = false;
+    tree.WriteFile("game/data/Packs/main.xml", "<packs/>");
+    const RefPtr<RipPatch> job = Job({{"bin/a.dll", "code"}});
+    enum Answer { TicksWentOn, ATickWaited, NoSuccess };
+    tree.WriteFile("game/bin/VantryLight/VantryHub.ini", "hub");
+    const HeldRun run = RunHoldingRemoval(tree / "game/data/Packs/main.xml", 3000, [&] {
+        // The launcher works in its bin folder, where the hub's own cache lies.
+        if (::chdir((tree / "game/bin").c_str()) != 0) return NoSuccess;
+        RefPtr<RepairView> view(new RepairView(&window));
+        RefPtr<RepairFunctor> functor = RepairFunctor::Create(view.Get(), params.Get(), job.Get());
+        if (!functor || !functor->Run()) return NoSuccess;
+        std::chrono::steady_clock::duration longest{};
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto start = std::chrono::steady_clock::now();
+            timers.Advance(RepairFunctor::kTickMs);
+            longest = std::max(longest, std::chrono::steady_clock::now() - start);
+            if (!window.events.empty() && window.events.back()[0] == u"Repair.OnSuccess")
+                return longest < 1s ? TicksWentOn : ATickWaited;
+            std::this_thread::sleep_for(2ms);
+        }
+        return NoSuccess;
+    });
+    ASSERT_FALSE(run.failed);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(run.exitCode, TicksWentOn) << "1: a tick waited for the removal; 2: no success";
+    EXPECT_FALSE(tree.Exists("game/data/Packs/main.xml"));
+    EXPECT_FALSE(tree.Exists("game/bin/VantryLight/VantryHub.ini"));
 }
 
 TEST(RepairFunctorCreate, NeedsAViewParametersAndAJob) {

@@ -48,6 +48,17 @@ std::string RuntimeObjectPath(const std::string& name, const std::string& suffix
     return folder.empty() ? std::string() : folder + "/" + name + "." + suffix;
 }
 
+std::string RuntimeFolderOfSession(const EnvironmentBlock& session) {
+    const std::string runtimeDir = session.Get("XDG_RUNTIME_DIR");
+    if (!runtimeDir.empty() && runtimeDir[0] == '/') return runtimeDir;
+    std::string cache = session.Get("XDG_CACHE_HOME");
+    if (cache.empty() || cache[0] != '/') {
+        const std::string home = session.Get("HOME");
+        cache = home.empty() ? std::string() : home + "/.cache";
+    }
+    return cache.empty() || cache[0] != '/' ? std::string() : cache + "/" + kFolderName;
+}
+
 bool IsPrivateFolder(const std::string& folder) {
     struct stat info {};
     // lstat: a link must not lead us into somebody else's folder.

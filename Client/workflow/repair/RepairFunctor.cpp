@@ -96,12 +96,10 @@ void RepairFunctor::SetProgress(std::uint8_t percent) {
 }
 
 void RepairFunctor::SetSuccess() {
-    report_.Write(
-        [this](Progress& progress) {
-            progress.phase = Phase::Succeeded;
-            if (Workflow::ProgressiveDownload() && !Workflow::MinimumCheck()) RemoveHubCaches(gameFolder_);
-        },
-        WorkerNews::Now);
+    // Gone before the page hears of the success, and removed outside the report's lock:
+    // the UI thread reads the report on every tick, and a slow disk must not stall it.
+    if (Workflow::ProgressiveDownload() && !Workflow::MinimumCheck()) RemoveHubCaches(gameFolder_);
+    report_.Write([](Progress& progress) { progress.phase = Phase::Succeeded; }, WorkerNews::Now);
 }
 
 void RepairFunctor::SetFailed(int code) {

@@ -11,6 +11,8 @@
 
 #include "platform/process/ProgramsUser.h"
 #include "support/ArgvRecord.h"
+#include "support/RequiredEnvironment.h"
+#include "support/ScopeGuard.h"
 #include "support/TempDir.h"
 #include "workflow/game/PaymentUpdater.h"
 
@@ -59,6 +61,7 @@ TEST(PaymentUpdater, StartsOnlyAnExecutableUpdaterInItsFolder) {
     TempDir bin;
     fs::create_directories(bin / "ePay");
     setenv("ARGV_RECORDER_OUT", (bin / "record").c_str(), 1);
+    const ScopeGuard unset([] { unsetenv("ARGV_RECORDER_OUT"); });
     EXPECT_FALSE(PaymentUpdater::Launch(bin / "ePay/autoupdate.exe"));  // missing
     bin.WriteFile("ePay/autoupdate.exe", "MZ\x90\0 a program for another system");
     EXPECT_FALSE(PaymentUpdater::Launch(bin / "ePay/autoupdate.exe"));  // not executable
@@ -73,13 +76,12 @@ TEST(PaymentUpdater, StartsOnlyAnExecutableUpdaterInItsFolder) {
     ASSERT_TRUE(WaitForArgvRecord(bin / "record", 10000, record));
     EXPECT_EQ(record.workingDir, fs::canonical(bin / "ePay").string());
     EXPECT_EQ(record.argv, (std::vector<std::string>{bin / "ePay/autoupdate.exe", "autoupdate.xml", "0", "0"}));
-    unsetenv("ARGV_RECORDER_OUT");
 }
 
 // Under an elevated launcher the updater is the player's: it runs with the player's ids
 // and environment, and not at all when the launcher cannot tell who the player is.
 TEST(PaymentUpdater, UnderAnElevatedLauncherRunsAsThePlayerOrNotAtAll) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root starts programs as another user";
+    if (geteuid() != 0) SKIP_UNLESS_REQUIRED("only root starts programs as another user");
     TempDir bin;
     fs::permissions(bin.Path(), fs::perms::all);
     fs::create_directories(bin / "ePay");
@@ -87,12 +89,12 @@ TEST(PaymentUpdater, UnderAnElevatedLauncherRunsAsThePlayerOrNotAtAll) {
     bin.WriteFile("ePay/autoupdate.exe", "#!/bin/sh\necho \"$(id -u) $(id -G) $HOME\" > ../whom\n");
     chmod((bin / "ePay/autoupdate.exe").c_str(), 0755);
 
+    const ScopeGuard ourselves([] { RunProgramsForThePlayerAsOurselves(); });
     RunProgramsForThePlayerAs(std::nullopt);
     EXPECT_FALSE(PaymentUpdater::Launch(bin / "ePay/autoupdate.exe"));
     RunProgramsForThePlayerAs(AccountOf(65534));
     SetThePlayersEnvironment({"HOME=/home/player", "PATH=/usr/bin:/bin"});
     ASSERT_TRUE(PaymentUpdater::Launch(bin / "ePay/autoupdate.exe"));
     for (int i = 0; i < 200 && bin.ReadFile("whom").empty(); ++i) usleep(25000);
-    RunProgramsForThePlayerAsOurselves();
     EXPECT_EQ(bin.ReadFile("whom"), "65534 65534 /home/player\n");
 }
