@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <chrono>
@@ -365,6 +366,16 @@ const ProgramsRootWouldRun kProgramsRootWouldRun[] = {
     {"all is root's", [](const InstalledGame&) { return true; }, ""},
 };
 
+// The first row's box is saved under the build folder, to be looked at in both languages.
+void SaveRefusalBox(const std::string& displayName, const std::string& name) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr) << displayName;
+    std::string title;
+    EXPECT_TRUE(WaitForWindowTitle(display, 0, "Launcher.exe", 10000, title)) << title;
+    EXPECT_TRUE(SaveScreenshot(display, name));
+    XCloseDisplay(display);
+}
+
 TEST_F(LauncherRun, AsThePlayerAsksPkexecOnlyWhenNobodyButRootCanChangeWhatRootWouldRun) {
     if (!CanActAsAnotherUser()) SKIP_UNLESS_REQUIRED("only root can lay out a game of root's and run it as a player");
     // pkexec is asked only by a launcher with a window.
@@ -407,6 +418,7 @@ TEST_F(LauncherRun, AsThePlayerAsksPkexecOnlyWhenNobodyButRootCanChangeWhatRootW
             EXPECT_NE(Stderr().find(row.owner), std::string::npos) << Stderr();
             // The player is told why root was not asked for, not that the launcher runs as root.
             EXPECT_NE(Stderr().find("the launcher does not ask for them"), std::string::npos) << Stderr();
+            if (&row == &kProgramsRootWouldRun[0]) SaveRefusalBox(xvfb.Display(), "root-not-asked.png");
         }
         // The refusal's message box, or pkexec's question to try again, waits for a player.
         WaitForLauncherExit(launcher, 0);
