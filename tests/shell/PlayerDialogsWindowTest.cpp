@@ -178,6 +178,19 @@ TEST(PlayerDialogs, TheFileChooserAndTheQuestionFitASmallScreenAndSpeakThePagesL
         EXPECT_EQ(question.title, Player(StringId::GameName));
         EXPECT_EQ(question.accept, answers.accept);
         EXPECT_EQ(question.decline, answers.decline);
+
+        // The longest of the refusals that send the player back to the chooser.
+        Seen refusal;
+        {
+            DialogWatch watch(display, folder + "/patch-refusal" + suffix + ".png", GTK_RESPONSE_OK, GTK_RESPONSE_OK);
+            prompts.ShowMessage(StrUtil::ToNarrow(FormatPlayerString(StringId::ManualPatchNotNewer,
+                                                                     {WideString(u"1.0.2"), WideString(u"1.0.0")}))
+                                    .Std(),
+                                Player(StringId::GameName));
+            refusal = watch.seen;
+        }
+        ExpectInsideTheScreen(refusal);
+        EXPECT_EQ(refusal.title, Player(StringId::GameName));
     }
     EXPECT_EQ(Player(StringId::ButtonCancel), "Cancel");
     localization.SetWString(WideString());
