@@ -27,6 +27,7 @@
 #include "shell/LauncherOnDisplay.h"
 #include "support/AnotherUser.h"
 #include "support/ProcessScan.h"
+#include "support/ViewableWindow.h"
 #include "support/RequiredEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -169,6 +170,9 @@ bool FindWindowTitled(Display* display, Window window, const std::string& title,
 
 bool WaitForWindowTitled(Display* display, const std::string& title, int boundMs, Placed& placed) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    // The window of the road before the question (the page, the elevated instance's
+    // start) closes while the search walks the display's windows.
+    const IgnoringVanishedWindows vanishing(display);
     while (!FindWindowTitled(display, DefaultRootWindow(display), title, placed)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -88,6 +88,8 @@ std::string TitleOf(Display* display, Window window) {
 
 bool WaitForWindowTitle(Display* display, int width, const std::string& title, int boundMs, std::string& seen) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    // The window found may close before its title is read.
+    const IgnoringVanishedWindows vanishing(display);
     for (;;) {
         int x = 0, y = 0;
         Window window = 0;

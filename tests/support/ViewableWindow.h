@@ -1,12 +1,15 @@
 #pragma once
 // The first top-level window shown on an X display, of a given width and height (0: any),
-// its place on the screen and, when asked, its id. Header-only: its users link X11
-// themselves.
+// its place on the screen and, when asked, its id; and the guard under which a search of
+// a display's windows meets windows that close meanwhile. Header-only: its users link
+// X11 themselves.
 #include <X11/Xlib.h>
 
 namespace viewable_window_detail {
 
-inline int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+// The handler in place before the outermost guard below: every other error goes there.
+inline ErrorHandler outerHandler = nullptr;
 
 // A window that XQueryTree listed may be gone when its attributes are asked for (the
 // launcher closes one window and opens the next). Xlib's default handler would end the
@@ -14,15 +17,37 @@ inline int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 // launcher, and those would keep the test's output open until its time-out.
 inline int IgnoreVanishedWindow(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow) return 0;
-    return previousHandler ? previousHandler(display, error) : 0;
+    return outerHandler ? outerHandler(display, error) : 0;
 }
 
 }  // namespace viewable_window_detail
 
+// While it lives, a window that vanishes under a search of the display's windows is
+// no error: whatever asked about it gets "no such window" and the search goes on.
+class IgnoringVanishedWindows {
+public:
+    explicit IgnoringVanishedWindows(Display* display) : display_(display) {
+        using namespace viewable_window_detail;
+        XSync(display_, False);
+        previous_ = XSetErrorHandler(&IgnoreVanishedWindow);
+        // Guards nest (a search inside a wait): only the outermost one names the handler
+        // that the other errors go to.
+        if (previous_ != &IgnoreVanishedWindow) outerHandler = previous_;
+    }
+    ~IgnoringVanishedWindows() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    IgnoringVanishedWindows(const IgnoringVanishedWindows&) = delete;
+    IgnoringVanishedWindows& operator=(const IgnoringVanishedWindows&) = delete;
+
+private:
+    Display* display_;
+    viewable_window_detail::ErrorHandler previous_ = nullptr;
+};
+
 inline bool FindViewableWindow(Display* display, int width, int& x, int& y, int height = 0, Window* id = nullptr) {
-    using namespace viewable_window_detail;
-    XSync(display, False);
-    previousHandler = XSetErrorHandler(&IgnoreVanishedWindow);
+    const IgnoringVanishedWindows vanishing(display);
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned count = 0;
     bool found = false;
@@ -39,7 +64,5 @@ inline bool FindViewableWindow(Display* display, int width, int& x, int& y, int 
         }
         if (children) XFree(children);
     }
-    XSync(display, False);
-    XSetErrorHandler(previousHandler);
     return found;
 }
